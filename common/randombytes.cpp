@@ -1,0 +1,43 @@
+// randombytes over the operating system's generator:
+//   Linux    getrandom(2), retried on EINTR and continued after short reads
+//   Windows  BCryptGenRandom with the system-preferred generator
+//   macOS    arc4random_buf (cannot fail)
+#include "randombytes.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <bcrypt.h>
+#pragma comment(lib, "bcrypt.lib")
+#elif defined(__APPLE__)
+#include <stdlib.h>
+#else
+#include <cerrno>
+#include <sys/random.h>
+#endif
+
+extern "C" int randombytes(uint8_t *buf, size_t len) {
+#if defined(_WIN32)
+    while (len > 0) {
+        ULONG chunk = len > 0x7fffffffu ? 0x7fffffffu : static_cast<ULONG>(len);
+        NTSTATUS st = BCryptGenRandom(nullptr, buf, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        if (st != 0) return static_cast<int>(st);
+        buf += chunk;
+        len -= chunk;
+    }
+    return 0;
+#elif defined(__APPLE__)
+    arc4random_buf(buf, len);
+    return 0;
+#else
+    while (len > 0) {
+        ssize_t got = getrandom(buf, len, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno != 0 ? errno : -1;
+        }
+        buf += got;
+        len -= static_cast<size_t>(got);
+    }
+    return 0;
+#endif
+}

@@ -1,0 +1,47 @@
+#include "fake_randombytes.h"
+
+#include <sys/random.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/randombytes.h"
+
+namespace {
+long g_calls = 0;
+size_t g_bytes = 0;
+long g_fail_from = -1;
+std::vector<uint8_t> g_script;
+size_t g_script_pos = 0;
+}  // namespace
+
+namespace kv::test {
+void rng_reset() {
+    g_calls = 0;
+    g_bytes = 0;
+    g_fail_from = -1;
+    g_script.clear();
+    g_script_pos = 0;
+}
+void rng_fail_from(long n) { g_fail_from = n; }
+void rng_script(const uint8_t *bytes, size_t len) {
+    g_script.assign(bytes, bytes + len);
+    g_script_pos = 0;
+}
+long rng_calls() { return g_calls; }
+size_t rng_bytes() { return g_bytes; }
+}  // namespace kv::test
+
+extern "C" int randombytes(uint8_t *buf, size_t len) {
+    long n = g_calls++;
+    if (g_fail_from >= 0 && n >= g_fail_from) return -1;
+    g_bytes += len;
+    size_t i = 0;
+    while (i < len && g_script_pos < g_script.size()) buf[i++] = g_script[g_script_pos++];
+    while (i < len) {
+        ssize_t got = getrandom(buf + i, len - i, 0);
+        if (got <= 0) return -1;
+        i += static_cast<size_t>(got);
+    }
+    return 0;
+}

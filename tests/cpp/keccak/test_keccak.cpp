@@ -1,0 +1,70 @@
+// SHA-3 / SHAKE against digests from an independent implementation (CPython's
+// hashlib), one-shot and fed in pieces of every size, squeezed in pieces too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/keccak/keccak.h"
+#include "tests/cpp/keccak/hashlib_kats.inc"
+
+namespace {
+
+std::string hex(const uint8_t *p, size_t n) {
+    static const char *d = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+        s += d[p[i] >> 4];
+        s += d[p[i] & 15];
+    }
+    return s;
+}
+
+std::vector<uint8_t> message(size_t len) {
+    std::vector<uint8_t> m(len);
+    for (size_t i = 0; i < len; i++) m[i] = static_cast<uint8_t>(i * 7 + 3);
+    return m;
+}
+
+// Absorbs m in pieces of `step` bytes, squeezes outlen bytes in pieces of `ostep`.
+std::string sponge(uint32_t rate, uint8_t ds, const std::vector<uint8_t> &m, size_t step, size_t outlen,
+                   size_t ostep) {
+    kv::keccak::Ctx c;
+    kv::keccak::init(c, rate);
+    for (size_t i = 0; i < m.size(); i += step) kv::keccak::absorb(c, m.data() + i, std::min(step, m.size() - i));
+    kv::keccak::absorb(c, nullptr, 0);
+    kv::keccak::finalize(c, ds);
+    std::vector<uint8_t> out(outlen);
+    for (size_t i = 0; i < outlen; i += ostep) kv::keccak::squeeze(c, out.data() + i, std::min(ostep, outlen - i));
+    return hex(out.data(), outlen);
+}
+
+}  // namespace
+
+TEST(Keccak, OneShotMatchesHashlib) {
+    for (const auto &k : kKeccakKats) {
+        auto m = message(k.len);
+        uint8_t d32[32], d64[64], x200[200], x300[300];
+        kv::keccak::sha3_256(d32, m.data(), m.size());
+        kv::keccak::sha3_512(d64, m.data(), m.size());
+        kv::keccak::shake128(x200, 200, m.data(), m.size());
+        kv::keccak::shake256(x300, 300, m.data(), m.size());
+        EXPECT_EQ(hex(d32, 32), k.sha3_256) << k.len;
+        EXPECT_EQ(hex(d64, 64), k.sha3_512) << k.len;
+        EXPECT_EQ(hex(x200, 200), k.shake128_200) << k.len;
+        EXPECT_EQ(hex(x300, 300), k.shake256_300) << k.len;
+    }
+}
+
+TEST(Keccak, PiecewiseAbsorbAndSqueeze) {
+    const size_t steps[] = {1, 3, 7, 8, 13, 71, 136, 167, 1000};
+    for (const auto &k : kKeccakKats) {
+        auto m = message(k.len);
+        for (size_t step : steps) {
+            EXPECT_EQ(sponge(kv::keccak::SHA3_256_RATE, 0x06, m, step, 32, 5), k.sha3_256);
+            EXPECT_EQ(sponge(kv::keccak::SHA3_512_RATE, 0x06, m, step, 64, 64), k.sha3_512);
+            EXPECT_EQ(sponge(kv::keccak::SHAKE128_RATE, 0x1F, m, step, 200, step), k.shake128_200);
+            EXPECT_EQ(sponge(kv::keccak::SHAKE256_RATE, 0x1F, m, step, 300, 1 + step % 17), k.shake256_300);
+        }
+    }
+}
