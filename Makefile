@@ -1,0 +1,37 @@
+# The README's two commands:
+#   make bench   set up, then run the main job (kelvarin bench --compare)
+#   make test    set up, then run every test: C++ and Python, then both again
+#                under AddressSanitizer + UndefinedBehaviorSanitizer
+PYTHON ?= python3
+JOBS ?= 2
+ASAN_LIB = $(shell gcc -print-file-name=libasan.so)
+
+.PHONY: setup bench test test-cpp test-python test-sanitize clean
+
+setup:
+	PYTHON=$(PYTHON) bash tools/setup.sh
+
+bench: setup
+	kelvarin bench --compare --plot bench.png
+
+test: setup test-cpp test-python test-sanitize
+
+test-cpp:
+	cmake -S . -B build-test -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF
+	cmake --build build-test -j$(JOBS)
+	cd build-test && ctest -j$(JOBS) --output-on-failure --no-tests=error
+
+# Against the installed package (the source tree holds no importable module).
+test-python:
+	$(PYTHON) -m pytest -p no:cacheprovider tests/python
+
+test-sanitize:
+	cmake -S . -B build-asan -G Ninja -DKV_TESTS=ON -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-asan -j$(JOBS)
+	cd build-asan && KV_SANITIZED=1 ctest -j$(JOBS) --output-on-failure --no-tests=error
+	KV_SANITIZED=1 PYTHONPATH=$(CURDIR)/build-asan:$(CURDIR)/python \
+	  LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  $(PYTHON) -m pytest -p no:cacheprovider tests/python
+
+clean:
+	rm -rf build build-test build-asan

@@ -1,0 +1,1 @@
+"""Command-line tool for the kelvarin signature module."""

@@ -1,0 +1,125 @@
+"""The module's surface and the behaviour every family's three wrappers share."""
+
+import subprocess
+
+import pytest
+
+import kelvarin
+from conftest import FAMILY_TABLE
+
+ALL = [row[0] for row in FAMILY_TABLE]
+
+
+def fn(prefix, op):
+    return getattr(kelvarin, f"{prefix}_{op}")
+
+
+def test_whole_surface_in_registration_order():
+    names = [n for n in vars(kelvarin) if not n.startswith("__")]
+    functions = [n for n in names if callable(getattr(kelvarin, n))]
+    constants = [n for n in names if isinstance(getattr(kelvarin, n), int)]
+    assert functions == [f"{p}_{op}" for p in ALL for op in ("keypair", "sign", "verify")]
+    assert constants == [f"{p.upper()}_{k}" for p in ALL for k in ("PUBLICKEYBYTES", "SECRETKEYBYTES", "BYTES")]
+    assert len(functions) == 36 and len(constants) == 36
+    assert set(names) == set(functions) | set(constants)
+    assert kelvarin.__doc__ == "python function wrapper c lang pqc and not-pqc sign algo"
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_docstrings_and_constants(row):
+    prefix, pk, sk, sig, dk, ds, dv = row
+    P = prefix.upper()
+    assert (getattr(kelvarin, f"{P}_PUBLICKEYBYTES"), getattr(kelvarin, f"{P}_SECRETKEYBYTES"),
+            getattr(kelvarin, f"{P}_BYTES")) == (pk, sk, sig)
+    assert (fn(prefix, "keypair").__doc__, fn(prefix, "sign").__doc__, fn(prefix, "verify").__doc__) == (dk, ds, dv)
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_keypair_sign_verify_roundtrip(row, keys):
+    prefix, pk_len, sk_len, sig_len = row[:4]
+    pk, sk = keys(prefix)
+    assert type(pk) is bytes and type(sk) is bytes
+    assert (len(pk), len(sk)) == (pk_len, sk_len)
+    for msg in (b"", b"m", bytes(range(256)) * 5):
+        sig = fn(prefix, "sign")(msg, sk)
+        assert type(sig) is bytes and len(sig) == sig_len
+        assert fn(prefix, "verify")(sig, msg, pk) is True
+        assert fn(prefix, "verify")(sig, msg + b"\0", pk) is False
+    # Signing twice: deterministic for Ed25519, fresh randomness everywhere else.
+    again = fn(prefix, "sign")(b"m", sk)
+    assert (again == fn(prefix, "sign")(b"m", sk)) == (prefix == "ed25519")
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_two_keypairs_differ(row, keys):
+    prefix = row[0]
+    if prefix.startswith("rsa3072") and __import__("conftest").SANITIZED:
+        pytest.skip("3072-bit key generation under the sanitizers is slow; the 2048-bit families cover it")
+    assert fn(prefix, "keypair")() != keys(prefix)
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_argument_errors(row, keys):
+    prefix, pk_len, sk_len, sig_len = row[:4]
+    pk, sk = keys(prefix)
+    sig = fn(prefix, "sign")(b"msg", sk)
+    with pytest.raises(TypeError):
+        fn(prefix, "keypair")(b"")
+    with pytest.raises(TypeError):
+        fn(prefix, "sign")(message=b"msg", secret_key=sk)
+    with pytest.raises(TypeError):
+        fn(prefix, "sign")(b"msg")
+    with pytest.raises(TypeError):
+        fn(prefix, "sign")("msg", sk)
+    with pytest.raises(TypeError):
+        fn(prefix, "verify")(sig, b"msg", pk, b"")
+    with pytest.raises(TypeError):
+        fn(prefix, "verify")(sig, "msg", pk)
+    for bad_sk in (sk[:-1], sk + b"\0", b"", pk):
+        with pytest.raises(ValueError, match="^invalid secret key length$"):
+            fn(prefix, "sign")(b"msg", bad_sk)
+    for bad_pk in (pk[:-1], pk + b"\0", b"", sk):
+        with pytest.raises(ValueError, match="^invalid public key length$"):
+            fn(prefix, "verify")(sig, b"msg", bad_pk)
+        with pytest.raises(ValueError, match="^invalid public key length$"):
+            fn(prefix, "verify")(b"", b"msg", bad_pk)
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_bad_signatures_are_false_not_errors(row, keys):
+    prefix, pk_len, sk_len, sig_len = row[:4]
+    pk, sk = keys(prefix)
+    sig = fn(prefix, "sign")(b"msg", sk)
+    for bad in (b"", sig[:1], sig[: sig_len // 2], sig[:-1], bytes(sig_len),
+                bytes([sig[0]]) + bytes([sig[1] ^ 1]) + sig[2:], sig[:-1] + bytes([sig[-1] ^ 0x40])):
+        assert fn(prefix, "verify")(bad, b"msg", pk) is False
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_buffer_types(row, keys):
+    prefix = row[0]
+    pk, sk = keys(prefix)
+    msg = bytearray(b"buffer protocol")
+    sig = fn(prefix, "sign")(memoryview(msg), bytearray(sk))
+    assert fn(prefix, "verify")(bytearray(sig), msg, memoryview(pk)) is True
+    assert fn(prefix, "verify")(memoryview(sig), memoryview(msg)[1:], pk) is False
+    with pytest.raises((TypeError, BufferError)):
+        fn(prefix, "sign")(memoryview(b"abcd")[::2], sk)  # not C-contiguous
+    with pytest.raises(TypeError):
+        fn(prefix, "sign")(b"msg", 12345)
+
+
+def test_cross_family_keys_are_refused_by_length():
+    # No two adjacent families of one scheme share key sizes except the RSA exponent twins.
+    pk, sk = kelvarin.ed25519_keypair()
+    with pytest.raises(ValueError, match="^invalid secret key length$"):
+        kelvarin.mldsa44_sign(b"", sk)
+    with pytest.raises(ValueError, match="^invalid public key length$"):
+        kelvarin.falcon512_verify(b"", b"", pk)
+
+
+def test_only_the_init_function_is_exported():
+    out = subprocess.run(["nm", "-D", "--defined-only", kelvarin.__file__], capture_output=True, text=True,
+                         check=True).stdout
+    symbols = [line.split()[-1] for line in out.splitlines() if line.strip()]
+    assert symbols == ["PyInit_kelvarin"]
