@@ -18,4 +18,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 command -v cmake >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1 || $PY -m pip install -q cmake ninja
-$PY -m pip install -q --disable-pip-version-check ".[test,cli]"
+$PY -m pip install -q --disable-pip-version-check --root-user-action=ignore ".[test,cli]"
