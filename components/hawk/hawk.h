@@ -1,0 +1,58 @@
+// The HAWK signature scheme for HAWK-512 (logn = 9) and HAWK-1024 (logn = 10),
+// following the HAWK document: key generation, streaming signing and
+// verification over a SHAKE256 context, in the byte formats of the document.
+// Everything works in caller-supplied memory; nothing is allocated.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "components/keccak/keccak.h"
+
+namespace kv::hawk {
+
+// Random callback: fills dst[0..len) with random bytes. ctx is the caller's.
+using RandomFn = void (*)(void *ctx, void *dst, size_t len);
+
+// Scratch sizes (bytes, unaligned; the functions align the area themselves).
+// 0 for an unsupported logn.
+size_t keygen_scratch_bytes(unsigned logn);
+size_t sign_scratch_bytes(unsigned logn);
+size_t verify_scratch_bytes(unsigned logn);
+inline constexpr size_t HAWK512_KEYGEN_SCRATCH = 28 * 512 + 7 + 65536;  // checked against keygen_scratch_bytes
+inline constexpr size_t HAWK1024_KEYGEN_SCRATCH = 28 * 1024 + 7 + 131072;
+inline constexpr size_t HAWK512_SIGN_SCRATCH = 24 * 512 + 7;
+inline constexpr size_t HAWK1024_SIGN_SCRATCH = 24 * 1024 + 7;
+inline constexpr size_t HAWK512_VERIFY_SCRATCH = 32 * 512 + 7;
+inline constexpr size_t HAWK1024_VERIFY_SCRATCH = 32 * 1024 + 7;
+
+// Key generation. Writes the encoded secret key (sk_bytes) and public key
+// (pk_bytes). Draws one key-generation seed per attempt through rng and
+// repeats until a candidate passes every test of the document. Returns
+// non-zero on success, zero for an unsupported logn or a scratch area smaller
+// than keygen_scratch_bytes(logn) (nothing is drawn then). The scratch area is
+// wiped before returning.
+int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ctx, void *tmp, size_t tmp_len);
+
+// Starts a SHAKE256 context for signing or verification (the message goes in
+// with shake_inject).
+void hawk_sign_start(keccak::Ctx *sc);
+
+// Absorbs len bytes into the context (len 0 does nothing).
+void shake_inject(keccak::Ctx *sc, const void *data, size_t len);
+
+// Signing. sc holds the absorbed message; it is completed with the public-key
+// digest of the secret key and consumed. Writes exactly sig_bytes to sig.
+// Each attempt draws salt_bytes, then 40 bytes through rng. Returns non-zero
+// on success, zero for an unsupported logn or a too small scratch area. The
+// secret key is not validated. The scratch area is wiped before returning.
+int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, keccak::Ctx *sc, const void *priv,
+                     void *tmp, size_t tmp_len);
+
+// Verification. sc holds the absorbed message; it is completed with the
+// digest of pub and consumed. Returns non-zero when sig (sig_len bytes) is a
+// valid signature under pub (pub_len bytes), zero otherwise (wrong lengths,
+// undecodable encodings, failed equation, unsupported logn, too small scratch).
+int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Ctx *sc, const void *pub,
+                       size_t pub_len, void *tmp, size_t tmp_len);
+
+}  // namespace kv::hawk

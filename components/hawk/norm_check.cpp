@@ -1,0 +1,83 @@
+// The verification norm test of the HAWK document, computed in the NTT
+// domain modulo p1 and p2 (adjoints are slot reversals; q00 is inverted by
+// one batched inversion).
+#include "components/hawk/norm_check.h"
+
+#include "components/hawk/modp.h"
+
+namespace kv::hawk {
+namespace {
+
+// x^e in Montgomery form (x in Montgomery form).
+uint32_t mont_pow(uint32_t x, uint32_t e, const ModP &m) {
+    uint32_t r = m.one;
+    while (e) {
+        if (e & 1) r = mp_mmul(r, x, m);
+        x = mp_mmul(x, x, m);
+        e >>= 1;
+    }
+    return r;
+}
+
+// NTT of a signed polynomial, values left in Montgomery form.
+void ntt_mont(uint32_t *a, unsigned logn, const ModP &m) {
+    const size_t n = size_t{1} << logn;
+    mp_ntt(a, logn, m);
+    for (size_t i = 0; i < n; i++) a[i] = mp_mmul(a[i], m.r2, m);
+}
+
+}  // namespace
+
+bool q_norm_mod(const Params &P, const ModP &m, const int16_t *q00, const int16_t *q01, const int32_t *w0,
+                const int16_t *w1, uint32_t *tmp, uint32_t *T) {
+    const unsigned logn = P.logn;
+    const size_t n = P.n;
+    const uint32_t p = m.p;
+    uint32_t *Q = tmp, *A = tmp + n, *E = tmp + 2 * n, *C = tmp + 3 * n, *V = tmp + 4 * n;
+    mp_load16(Q, q00, logn, p);
+    ntt_mont(Q, logn, m);
+    mp_load16(A, q01, logn, p);
+    ntt_mont(A, logn, m);
+    for (size_t i = 0; i < n; i++) E[i] = mp_set(w0[i], p);
+    ntt_mont(E, logn, m);
+    mp_load16(C, w1, logn, p);
+    ntt_mont(C, logn, m);
+    // Batched inversion of Q into V.
+    uint32_t acc = m.one;
+    for (size_t i = 0; i < n; i++) {
+        V[i] = acc;
+        acc = mp_mmul(acc, Q[i], m);
+    }
+    if (acc == 0) return false;
+    uint32_t inv = mont_pow(acc, p - 2, m);
+    for (size_t i = n; i-- > 0;) {
+        V[i] = mp_mmul(V[i], inv, m);  // 1 / Q[i]
+        inv = mp_mmul(inv, Q[i], m);
+    }
+    // d = w1 / q00 (into V), e = w0 + q01 d (into E).
+    for (size_t i = 0; i < n; i++) {
+        V[i] = mp_mmul(C[i], V[i], m);
+        E[i] = mp_add(E[i], mp_mmul(A[i], V[i], m), p);
+    }
+    // Sum over one slot of each pair (k, n-1-k) of q00 e e* + d w1*.
+    uint32_t sum = 0;
+    for (size_t k = 0; k < n / 2; k++) {
+        const size_t r = n - 1 - k;
+        const uint32_t a = mp_mmul(Q[k], mp_mmul(E[k], E[r], m), m);
+        const uint32_t b = mp_mmul(V[k], C[r], m);
+        sum = mp_add(sum, mp_add(a, b, p), p);
+    }
+    *T = mp_mmul(sum, 1, m);
+    return true;
+}
+
+bool norm_check(const Params &P, const int16_t *q00, const int16_t *q01, const int32_t *w0, const int16_t *w1,
+                uint32_t *tmp) {
+    uint32_t t1 = 0, t2 = 0;
+    if (!q_norm_mod(P, MODP1, q00, q01, w0, w1, tmp, &t1)) return false;
+    if (!q_norm_mod(P, MODP2, q00, q01, w0, w1, tmp, &t2)) return false;
+    const uint32_t half = static_cast<uint32_t>(P.n / 2);
+    return t1 == t2 && t1 % half == 0 && t1 / half <= P.max_norm;
+}
+
+}  // namespace kv::hawk

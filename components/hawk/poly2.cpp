@@ -1,0 +1,48 @@
+// Multiplication of bit-packed polynomials modulo x^n + 1 = x^n - 1 over
+// GF(2), by accumulating rotations of one factor (HAWK signing, t = B h mod 2).
+#include "components/hawk/poly2.h"
+
+#include "common/secure_zero.h"
+
+namespace kv::hawk {
+
+void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw) {
+    // ra = a rotated by s bits; a rotation by 64 j + s bits is ra shifted by j
+    // words, so bit 64 j + s of b adds ra into acc at word offset j.
+    uint64_t ra[16];
+    for (size_t k = 0; k < nw; k++) ra[k] = a[k];
+    for (unsigned s = 0; s < 64; s++) {
+        for (size_t j = 0; j < nw; j++) {
+            if (((b[j] >> s) & 1u) == 0) continue;  // b is public
+            for (size_t k = 0; k + j < nw; k++) acc[k + j] ^= ra[k];
+            for (size_t k = nw - j; k < nw; k++) acc[k + j - nw] ^= ra[k];
+        }
+        const uint64_t top = ra[nw - 1] >> 63;
+        for (size_t k = nw - 1; k > 0; k--) ra[k] = (ra[k] << 1) | (ra[k - 1] >> 63);
+        ra[0] = (ra[0] << 1) | top;
+    }
+    secure_zero(ra, sizeof ra);
+}
+
+void gf2_pack8(uint64_t *out, const int8_t *a, size_t n) {
+    for (size_t w = 0; w < n / 64; w++) {
+        uint64_t v = 0;
+        for (unsigned i = 0; i < 64; i++) v |= (static_cast<uint64_t>(static_cast<uint8_t>(a[64 * w + i])) & 1u) << i;
+        out[w] = v;
+    }
+}
+
+void gf2_load(uint64_t *out, const uint8_t *bytes, size_t n) {
+    for (size_t w = 0; w < n / 64; w++) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; i--) v = (v << 8) | bytes[8 * w + i];
+        out[w] = v;
+    }
+}
+
+void gf2_store(uint8_t *bytes, const uint64_t *in, size_t n) {
+    for (size_t w = 0; w < n / 64; w++)
+        for (unsigned i = 0; i < 8; i++) bytes[8 * w + i] = static_cast<uint8_t>(in[w] >> (8 * i));
+}
+
+}  // namespace kv::hawk

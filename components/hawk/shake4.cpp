@@ -1,0 +1,47 @@
+// SHAKE256x4 of the HAWK document: four SHAKE256 (FIPS 202) instances with
+// interleaved 64-bit output words.
+#include "components/hawk/shake4.h"
+
+#include "common/secure_zero.h"
+
+namespace kv::hawk {
+
+void Shake256x4::init(const uint8_t *p0, size_t l0, const uint8_t *p1, size_t l1, const uint8_t *p2, size_t l2,
+                      const uint8_t *p3, size_t l3) {
+    for (unsigned j = 0; j < 4; j++) {
+        keccak::Ctx &c = inst[j];
+        keccak::init(c, keccak::SHAKE256_RATE);
+        if (p0) keccak::absorb(c, p0, l0);
+        if (p1) keccak::absorb(c, p1, l1);
+        if (p2) keccak::absorb(c, p2, l2);
+        if (p3) keccak::absorb(c, p3, l3);
+        const uint8_t idx = static_cast<uint8_t>(j);
+        keccak::absorb(c, &idx, 1);
+        keccak::finalize(c, 0x1F);
+    }
+}
+
+void Shake256x4::squeeze_words(uint64_t *out, size_t nw) {
+    uint8_t buf[8 * 32];
+    while (nw > 0) {
+        size_t k = nw < 32 ? nw : 32;
+        for (unsigned j = 0; j < 4; j++) {
+            keccak::squeeze(inst[j], buf, 8 * k);
+            for (size_t w = 0; w < k; w++) {
+                const uint8_t *b = buf + 8 * w;
+                uint64_t v = 0;
+                for (int i = 7; i >= 0; i--) v = (v << 8) | b[i];
+                out[4 * w + j] = v;
+            }
+        }
+        out += 4 * k;
+        nw -= k;
+    }
+    secure_zero(buf, sizeof buf);
+}
+
+void Shake256x4::wipe() {
+    for (auto &c : inst) keccak::wipe(c);
+}
+
+}  // namespace kv::hawk

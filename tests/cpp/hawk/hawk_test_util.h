@@ -1,0 +1,84 @@
+// Shared helpers of the HAWK tests: parameter lookup by family, a scripted
+// random callback for the component, and file loading.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "components/hawk/hawk.h"
+#include "components/hawk/params.h"
+#include "tests/cpp/hawk/json_min.h"
+
+namespace kvtest {
+
+// Serves the given draws in order; records each request size. Running past
+// the script is an error (flagged, zero bytes served).
+struct ScriptedRng {
+    std::vector<std::vector<uint8_t>> draws;
+    size_t next = 0;
+    std::vector<size_t> sizes;
+    bool overrun = false;
+    bool size_mismatch = false;
+
+    static void cb(void *ctx, void *dst, size_t len) {
+        auto *s = static_cast<ScriptedRng *>(ctx);
+        s->sizes.push_back(len);
+        if (s->next >= s->draws.size()) {
+            s->overrun = true;
+            std::memset(dst, 0, len);
+            return;
+        }
+        const auto &d = s->draws[s->next++];
+        if (d.size() != len) s->size_mismatch = true;
+        std::memset(dst, 0, len);
+        std::memcpy(dst, d.data(), d.size() < len ? d.size() : len);
+    }
+};
+
+// A SHAKE256(label) output stream served in pieces of the requested size.
+struct StreamRng {
+    kv::keccak::Ctx ctx;
+    size_t calls = 0;
+    explicit StreamRng(const std::string &label) {
+        kv::keccak::init(ctx, kv::keccak::SHAKE256_RATE);
+        kv::keccak::absorb(ctx, reinterpret_cast<const uint8_t *>(label.data()), label.size());
+        kv::keccak::finalize(ctx, 0x1F);
+    }
+    static void cb(void *c, void *dst, size_t len) {
+        auto *s = static_cast<StreamRng *>(c);
+        s->calls++;
+        kv::keccak::squeeze(s->ctx, static_cast<uint8_t *>(dst), len);
+    }
+};
+
+inline const kv::hawk::Params &params_of(unsigned logn) { return *kv::hawk::params_for(logn); }
+
+inline std::string vec_path(const std::string &name) { return "tests/vectors/hawk/" + name; }
+
+// Verify through the component with the message absorbed in one piece.
+inline bool comp_verify(unsigned logn, const std::vector<uint8_t> &sig, const std::vector<uint8_t> &msg,
+                        const std::vector<uint8_t> &pk) {
+    std::vector<uint8_t> tmp(kv::hawk::verify_scratch_bytes(logn));
+    kv::keccak::Ctx sc;
+    kv::hawk::hawk_sign_start(&sc);
+    kv::hawk::shake_inject(&sc, msg.data(), msg.size());
+    return kv::hawk::hawk_verify_finish(logn, sig.data(), sig.size(), &sc, pk.data(), pk.size(), tmp.data(),
+                                        tmp.size()) != 0;
+}
+
+// Sign through the component with the given random callback.
+inline std::vector<uint8_t> comp_sign(unsigned logn, kv::hawk::RandomFn rng, void *ctx,
+                                      const std::vector<uint8_t> &msg, const std::vector<uint8_t> &sk) {
+    std::vector<uint8_t> tmp(kv::hawk::sign_scratch_bytes(logn));
+    std::vector<uint8_t> sig(params_of(logn).sig_bytes);
+    kv::keccak::Ctx sc;
+    kv::hawk::hawk_sign_start(&sc);
+    kv::hawk::shake_inject(&sc, msg.data(), msg.size());
+    if (!kv::hawk::hawk_sign_finish(logn, rng, ctx, sig.data(), &sc, sk.data(), tmp.data(), tmp.size()))
+        throw std::runtime_error("hawk_sign_finish failed");
+    return sig;
+}
+
+}  // namespace kvtest
