@@ -1,0 +1,70 @@
+// ML-DSA.KeyGen_internal (FIPS 204 Algorithm 6) with ExpandA, ExpandS,
+// Power2Round, pkEncode and skEncode. The matrix A is expanded one row at a
+// time: each entry is used once.
+#include "common/ctgrind.h"
+#include "common/secure_zero.h"
+#include "components/keccak/keccak.h"
+#include "components/mldsa/field.h"
+#include "components/mldsa/layout.h"
+#include "components/mldsa/mldsa.h"
+#include "components/mldsa/rounding.h"
+#include "components/mldsa/sample.h"
+
+namespace kv::mldsa {
+
+template <Params P>
+void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
+    using L = Layout<P>;
+    // (rho, rho', K) = H(xi || k || l, 128)
+    Wiped<uint8_t[SEED_BYTES + 2]> seed;
+    for (size_t i = 0; i < SEED_BYTES; i++) (*seed)[i] = xi[i];
+    (*seed)[SEED_BYTES] = static_cast<uint8_t>(P.k);
+    (*seed)[SEED_BYTES + 1] = static_cast<uint8_t>(P.l);
+    Wiped<uint8_t[2 * SEED_BYTES + CRH_BYTES]> expanded;
+    keccak::shake256(*expanded, sizeof *expanded, *seed, sizeof *seed);
+    const uint8_t *rho = *expanded;
+    const uint8_t *rhoprime = *expanded + SEED_BYTES;
+    const uint8_t *key = *expanded + SEED_BYTES + CRH_BYTES;
+    KV_PUBLIC(rho, SEED_BYTES);  // rho is the first field of the public key
+
+    Wiped<PolyVec<P.l>> s1;
+    Wiped<PolyVec<P.k>> s2;
+    for (int r = 0; r < P.l; r++) expand_s_poly<P.eta>(s1->p[r], rhoprime, static_cast<uint16_t>(r));
+    for (int r = 0; r < P.k; r++) expand_s_poly<P.eta>(s2->p[r], rhoprime, static_cast<uint16_t>(P.l + r));
+    Wiped<NttVec<P.l>> s1_hat;
+    for (int r = 0; r < P.l; r++) ntt(s1_hat->p[r], s1->p[r]);
+
+    for (size_t i = 0; i < SEED_BYTES; i++) {
+        pk[L::PK_RHO + i] = rho[i];
+        sk[L::SK_RHO + i] = rho[i];
+        sk[L::SK_K + i] = key[i];
+    }
+
+    // t = NTT^-1(A o NTT(s1)) + s2, row by row; (t1, t0) = Power2Round(t).
+    NttVec<P.l> a_row;
+    Wiped<NttPoly> acc;
+    Wiped<Poly> t, t1, t0;
+    for (int i = 0; i < P.k; i++) {
+        for (int j = 0; j < P.l; j++) expand_a_entry(a_row.p[j], rho, i, j);
+        row_product_mont(*acc, a_row.p, s1_hat->p, P.l);
+        invntt_tomont(*t, *acc);
+        for (int n = 0; n < N; n++) {
+            const int32_t v = freeze(t->c[n] + s2->p[i].c[n]);
+            power2round(v, t1->c[n], t0->c[n]);
+        }
+        KV_PUBLIC(t1->c, sizeof t1->c);  // t1 is published in the public key
+        encode_t1(pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes, *t1);
+        encode_t0(sk + L::SK_T0 + static_cast<size_t>(i) * P.t0_poly_bytes, *t0);
+    }
+
+    // tr = H(pk, 64); the rest of sk.
+    keccak::shake256(sk + L::SK_TR, CRH_BYTES, pk, P.pk_bytes);
+    for (int r = 0; r < P.l; r++) encode_eta<P>(sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes, s1->p[r]);
+    for (int r = 0; r < P.k; r++) encode_eta<P>(sk + L::SK_S2 + static_cast<size_t>(r) * P.eta_poly_bytes, s2->p[r]);
+}
+
+template void keygen_internal<ML_DSA_44>(uint8_t *, uint8_t *, const uint8_t *);
+template void keygen_internal<ML_DSA_65>(uint8_t *, uint8_t *, const uint8_t *);
+template void keygen_internal<ML_DSA_87>(uint8_t *, uint8_t *, const uint8_t *);
+
+}  // namespace kv::mldsa

@@ -1,0 +1,213 @@
+// ML-DSA.Sign_internal (FIPS 204 Algorithm 7) and the message forms above it
+// (ML-DSA.Sign, Algorithm 2, with rnd given). The matrix A is expanded once
+// and kept for all iterations of the rejection loop.
+#include <cstring>
+
+#include "common/ct.h"
+#include "common/ctgrind.h"
+#include "common/secure_zero.h"
+#include "components/keccak/keccak.h"
+#include "components/mldsa/field.h"
+#include "components/mldsa/layout.h"
+#include "components/mldsa/mldsa.h"
+#include "components/mldsa/rounding.h"
+#include "components/mldsa/sample.h"
+
+namespace kv::mldsa {
+
+namespace {
+
+// 0xFFFFFFFF when some |v_i| >= bound (v centred), else 0. Reads every
+// coefficient.
+inline uint32_t exceeds(const int32_t v[N], int32_t bound) {
+    uint32_t bad = 0;
+    for (int i = 0; i < N; i++) bad |= static_cast<uint32_t>((bound - 1 - abs32(v[i])) >> 31);
+    return ct::mask_nonzero32(bad);
+}
+
+// Iterations after which the mask counter kappa (16 bits, advanced by l per
+// iteration, FIPS 204 Algorithm 34 takes IntegerToBytes(kappa + r, 2)) comes
+// back to a value already used: from there the loop only repeats itself.
+constexpr uint32_t loop_period(int l) {
+    uint32_t g = 65536;
+    uint32_t a = static_cast<uint32_t>(l);
+    while (a != 0) {
+        const uint32_t t = g % a;
+        g = a;
+        a = t;
+    }
+    return 65536 / g;
+}
+
+}  // namespace
+
+void message_representative(uint8_t mu[CRH_BYTES], const uint8_t tr[CRH_BYTES], const uint8_t *a, size_t alen,
+                            const uint8_t *b, size_t blen, const uint8_t *c, size_t clen) {
+    keccak::Ctx h;
+    keccak::init(h, keccak::SHAKE256_RATE);
+    keccak::absorb(h, tr, CRH_BYTES);
+    keccak::absorb(h, a, alen);
+    keccak::absorb(h, b, blen);
+    keccak::absorb(h, c, clen);
+    keccak::finalize(h, 0x1F);
+    keccak::squeeze(h, mu, CRH_BYTES);
+    keccak::wipe(h);
+}
+
+template <Params P>
+int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES], const uint8_t *sk) {
+    using L = Layout<P>;
+    constexpr int32_t G2 = P.gamma2;
+    const uint8_t *rho = sk + L::SK_RHO;
+    const uint8_t *key = sk + L::SK_K;
+
+    // skDecode, then the NTT of s1, s2 and t0.
+    Wiped<NttVec<P.l>> s1_hat;
+    Wiped<NttVec<P.k>> s2_hat, t0_hat;
+    for (int r = 0; r < P.l; r++) {
+        decode_eta<P>(s1_hat->p[r].c, sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes);
+        ntt_kernel(s1_hat->p[r].c);
+    }
+    for (int r = 0; r < P.k; r++) {
+        decode_eta<P>(s2_hat->p[r].c, sk + L::SK_S2 + static_cast<size_t>(r) * P.eta_poly_bytes);
+        ntt_kernel(s2_hat->p[r].c);
+        decode_t0(t0_hat->p[r].c, sk + L::SK_T0 + static_cast<size_t>(r) * P.t0_poly_bytes);
+        ntt_kernel(t0_hat->p[r].c);
+    }
+    NttPoly a[P.k][P.l];
+    for (int i = 0; i < P.k; i++)
+        for (int j = 0; j < P.l; j++) expand_a_entry(a[i][j], rho, i, j);
+
+    // rho'' = H(K || rnd || mu, 64)
+    Wiped<uint8_t[CRH_BYTES]> rhopp;
+    {
+        keccak::Ctx h;
+        keccak::init(h, keccak::SHAKE256_RATE);
+        keccak::absorb(h, key, SEED_BYTES);
+        keccak::absorb(h, rnd, SEED_BYTES);
+        keccak::absorb(h, mu, CRH_BYTES);
+        keccak::finalize(h, 0x1F);
+        keccak::squeeze(h, *rhopp, CRH_BYTES);
+        keccak::wipe(h);
+    }
+
+    Wiped<PolyVec<P.l>> yz;    // y, then z = y + c s1 in place
+    Wiped<NttVec<P.l>> y_hat;
+    Wiped<PolyVec<P.k>> w;     // w, then r = w - cs2, then the hint bits
+    Wiped<Poly> tmp, ct0;
+    Wiped<NttPoly> prod;
+    Wiped<uint8_t[P.k * P.w1_poly_bytes]> w1_bytes;
+    Poly c;
+    NttPoly c_hat;
+    uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
+
+    uint16_t kappa = 0;
+    for (uint32_t iteration = 0; iteration < loop_period(P.l); iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
+        // y = ExpandMask(rho'', kappa); w = NTT^-1(A o NTT(y)); w1 = HighBits(w).
+        for (int r = 0; r < P.l; r++) {
+            expand_mask_poly<P.gamma1_bits>(yz->p[r], *rhopp, static_cast<uint16_t>(kappa + r));
+            ntt(y_hat->p[r], yz->p[r]);
+        }
+        for (int i = 0; i < P.k; i++) {
+            row_product_mont(*prod, a[i], y_hat->p, P.l);
+            invntt_tomont(w->p[i], *prod);
+            int32_t w1[N];
+            for (int n = 0; n < N; n++) {
+                w->p[i].c[n] = freeze(w->p[i].c[n]);
+                w1[n] = highbits<G2>(w->p[i].c[n]);
+            }
+            encode_w1<P>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w1);
+            secure_zero(w1, sizeof w1);
+        }
+        // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
+        {
+            keccak::Ctx h;
+            keccak::init(h, keccak::SHAKE256_RATE);
+            keccak::absorb(h, mu, CRH_BYTES);
+            keccak::absorb(h, *w1_bytes, sizeof *w1_bytes);
+            keccak::finalize(h, 0x1F);
+            keccak::squeeze(h, ctilde, P.ctilde_bytes);
+            keccak::wipe(h);
+        }
+        KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
+        sample_in_ball<P.tau>(c, ctilde, P.ctilde_bytes);
+        ntt(c_hat, c);
+
+        // z = y + c s1; reject when ||z|| >= gamma1 - beta.
+        uint32_t reject = 0;
+        for (int r = 0; r < P.l; r++) {
+            pointwise_mont(*prod, c_hat, s1_hat->p[r]);
+            invntt_tomont(*tmp, *prod);
+            for (int n = 0; n < N; n++) yz->p[r].c[n] += center(caddq(tmp->c[n]));
+            reject |= exceeds(yz->p[r].c, P.gamma1 - P.beta);
+        }
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
+
+        // r = w - c s2; reject when ||LowBits(r)|| >= gamma2 - beta or
+        // ||c t0|| >= gamma2; h = MakeHint(-c t0, r + c t0); reject when it
+        // has more than omega ones.
+        uint32_t hints = 0;
+        for (int i = 0; i < P.k; i++) {
+            pointwise_mont(*prod, c_hat, s2_hat->p[i]);
+            invntt_tomont(*tmp, *prod);
+            pointwise_mont(*prod, c_hat, t0_hat->p[i]);
+            invntt_tomont(*ct0, *prod);
+            int32_t *wi = w->p[i].c;
+            for (int n = 0; n < N; n++) {
+                const int32_t rv = freeze(wi[n] - tmp->c[n]);
+                int32_t r1;
+                decompose<G2>(rv, r1, tmp->c[n]);  // tmp <- r0 = LowBits(r)
+                ct0->c[n] = center(caddq(ct0->c[n]));
+                wi[n] = make_hint<G2>(rv, freeze(rv + ct0->c[n]));
+                hints += static_cast<uint32_t>(wi[n]);
+            }
+            reject |= exceeds(tmp->c, G2 - P.beta);
+            reject |= exceeds(ct0->c, G2);
+        }
+        reject |= ct::mask_lt32(static_cast<uint32_t>(P.omega), hints);
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
+
+        // sigEncode(ctilde, z, h); ctilde is already in place.
+        KV_PUBLIC(yz->p, sizeof yz->p);  // the accepted z and h are the signature
+        KV_PUBLIC(w->p, sizeof w->p);
+        for (int r = 0; r < P.l; r++) encode_z<P>(sig + L::SIG_Z + static_cast<size_t>(r) * P.z_poly_bytes, yz->p[r]);
+        pack_hints<P.k, P.omega>(sig + L::SIG_H, w->p);
+        return 0;
+    }
+    secure_zero(sig, P.sig_bytes);
+    return -1;
+}
+
+template <Params P>
+int sign_internal(uint8_t *sig, const uint8_t *mprime, size_t mlen, const uint8_t rnd[SEED_BYTES],
+                  const uint8_t *sk) {
+    uint8_t mu[CRH_BYTES];
+    message_representative(mu, sk + Layout<P>::SK_TR, mprime, mlen, nullptr, 0, nullptr, 0);
+    return sign_mu<P>(sig, mu, rnd, sk);
+}
+
+template <Params P>
+int sign_message(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
+                 const uint8_t rnd[SEED_BYTES], const uint8_t *sk) {
+    if (ctxlen > 255) {
+        secure_zero(sig, P.sig_bytes);
+        return -1;
+    }
+    const uint8_t prefix[2] = {0, static_cast<uint8_t>(ctxlen)};
+    uint8_t mu[CRH_BYTES];
+    message_representative(mu, sk + Layout<P>::SK_TR, prefix, 2, ctx, ctxlen, m, mlen);
+    return sign_mu<P>(sig, mu, rnd, sk);
+}
+
+#define KV_MLDSA_SIGN(P)                                                                                  \
+    template int sign_mu<P>(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *);                \
+    template int sign_internal<P>(uint8_t *, const uint8_t *, size_t, const uint8_t *, const uint8_t *);   \
+    template int sign_message<P>(uint8_t *, const uint8_t *, size_t, const uint8_t *, size_t,             \
+                                 const uint8_t *, const uint8_t *);
+KV_MLDSA_SIGN(ML_DSA_44)
+KV_MLDSA_SIGN(ML_DSA_65)
+KV_MLDSA_SIGN(ML_DSA_87)
+
+}  // namespace kv::mldsa

@@ -1,0 +1,98 @@
+// ML-DSA.Verify_internal (FIPS 204 Algorithm 8) and ML-DSA.Verify
+// (Algorithm 3), with pkDecode, sigDecode (HintBitUnpack) and UseHint.
+// Verification works on public data only and may branch on it. The matrix A
+// is expanded one row at a time: each entry is used once.
+#include "common/ct.h"
+#include "components/keccak/keccak.h"
+#include "components/mldsa/field.h"
+#include "components/mldsa/layout.h"
+#include "components/mldsa/mldsa.h"
+#include "components/mldsa/rounding.h"
+#include "components/mldsa/sample.h"
+
+namespace kv::mldsa {
+
+template <Params P>
+int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk) {
+    using L = Layout<P>;
+    if (siglen != P.sig_bytes) return -1;
+    const uint8_t *rho = pk + L::PK_RHO;
+    const uint8_t *ctilde = sig;
+
+    // sigDecode: the hints must decode, and ||z|| < gamma1 - beta.
+    PolyVec<P.k> h;
+    if (!unpack_hints<P.k, P.omega>(h.p, sig + L::SIG_H)) return -1;
+    NttVec<P.l> z_hat;
+    for (int r = 0; r < P.l; r++) {
+        int32_t *z = z_hat.p[r].c;
+        decode_z<P>(z, sig + L::SIG_Z + static_cast<size_t>(r) * P.z_poly_bytes);
+        for (int n = 0; n < N; n++)
+            if (abs32(z[n]) >= P.gamma1 - P.beta) return -1;
+        ntt_kernel(z);
+    }
+
+    Poly c;
+    NttPoly c_hat;
+    sample_in_ball<P.tau>(c, ctilde, P.ctilde_bytes);
+    ntt(c_hat, c);
+
+    // w'_approx = NTT^-1(A o NTT(z) - NTT(c) o NTT(t1 * 2^d)); w1' = UseHint(h, w'_approx).
+    uint8_t w1_bytes[P.k * P.w1_poly_bytes];
+    NttVec<P.l> a_row;
+    NttPoly az, ct1;
+    Poly w;
+    for (int i = 0; i < P.k; i++) {
+        for (int j = 0; j < P.l; j++) expand_a_entry(a_row.p[j], rho, i, j);
+        row_product_mont(az, a_row.p, z_hat.p, P.l);
+        decode_t1(ct1.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
+        for (int n = 0; n < N; n++) ct1.c[n] <<= D;
+        ntt_kernel(ct1.c);
+        pointwise_mont(ct1, c_hat, ct1);
+        for (int n = 0; n < N; n++) az.c[n] = reduce32(az.c[n] - ct1.c[n]);
+        invntt_tomont(w, az);
+        int32_t w1[N];
+        for (int n = 0; n < N; n++) w1[n] = use_hint<P.gamma2>(freeze(w.c[n]), h.p[i].c[n]);
+        encode_w1<P>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w1);
+    }
+
+    // ctilde' = H(mu || w1Encode(w1'), lambda/4) must equal ctilde.
+    uint8_t ctilde2[64];
+    keccak::Ctx hash;
+    keccak::init(hash, keccak::SHAKE256_RATE);
+    keccak::absorb(hash, mu, CRH_BYTES);
+    keccak::absorb(hash, w1_bytes, sizeof w1_bytes);
+    keccak::finalize(hash, 0x1F);
+    keccak::squeeze(hash, ctilde2, P.ctilde_bytes);
+    return ct::memcmp_ct(ctilde, ctilde2, P.ctilde_bytes) == 0 ? 0 : -1;
+}
+
+template <Params P>
+int verify_internal(const uint8_t *sig, size_t siglen, const uint8_t *mprime, size_t mlen, const uint8_t *pk) {
+    if (siglen != P.sig_bytes) return -1;
+    uint8_t tr[CRH_BYTES], mu[CRH_BYTES];
+    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
+    message_representative(mu, tr, mprime, mlen, nullptr, 0, nullptr, 0);
+    return verify_mu<P>(sig, siglen, mu, pk);
+}
+
+template <Params P>
+int verify_message(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx,
+                   size_t ctxlen, const uint8_t *pk) {
+    if (ctxlen > 255 || siglen != P.sig_bytes) return -1;
+    const uint8_t prefix[2] = {0, static_cast<uint8_t>(ctxlen)};
+    uint8_t tr[CRH_BYTES], mu[CRH_BYTES];
+    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
+    message_representative(mu, tr, prefix, 2, ctx, ctxlen, m, mlen);
+    return verify_mu<P>(sig, siglen, mu, pk);
+}
+
+#define KV_MLDSA_VERIFY(P)                                                                                    \
+    template int verify_mu<P>(const uint8_t *, size_t, const uint8_t *, const uint8_t *);                     \
+    template int verify_internal<P>(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);        \
+    template int verify_message<P>(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *, size_t, \
+                                   const uint8_t *);
+KV_MLDSA_VERIFY(ML_DSA_44)
+KV_MLDSA_VERIFY(ML_DSA_65)
+KV_MLDSA_VERIFY(ML_DSA_87)
+
+}  // namespace kv::mldsa
