@@ -49,7 +49,7 @@ inline std::vector<uint8_t> pss_encode_model(const uint8_t *mhash, const uint8_t
     std::vector<uint8_t> db(db_len, 0);
     if (t.ps_byte >= 0) db[size_t(t.ps_byte)] = 0x01;
     db[ps_len] = t.separator;
-    std::memcpy(db.data() + ps_len + 1, salt, slen);
+    if (slen > 0) std::memcpy(db.data() + ps_len + 1, salt, slen);
     auto mask = mgf1(h.data(), 32, db_len);
     for (size_t i = 0; i < db_len; i++) db[i] ^= mask[i];
     unsigned excess = unsigned(8 * em_len - em_bits);
