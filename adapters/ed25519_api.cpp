@@ -149,7 +149,7 @@ int ed25519_crypto_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mle
     *smlen = mlen + kSigBytes;
 
     // sm = [R | prefix, later A | M]; the message may overlap sm.
-    std::memmove(sm + 64, m, mlen);
+    if (mlen != 0) std::memmove(sm + 64, m, mlen);  // m may be null when empty
     std::memmove(sm + 32, az + 32, 32);
     crypto_hash_sha512(nonce, sm + 32, mlen + 32);
     std::memmove(sm + 32, pk, 32);
