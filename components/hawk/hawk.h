@@ -13,17 +13,22 @@ namespace kv::hawk {
 // Random callback: fills dst[0..len) with random bytes. ctx is the caller's.
 using RandomFn = void (*)(void *ctx, void *dst, size_t len);
 
-// Scratch sizes (bytes, unaligned; the functions align the area themselves).
-// 0 for an unsupported logn.
+// Scratch sizes (bytes, any alignment: the functions align the area
+// themselves): the exact needs for logn, 0 for an unsupported logn.
 size_t keygen_scratch_bytes(unsigned logn);
 size_t sign_scratch_bytes(unsigned logn);
 size_t verify_scratch_bytes(unsigned logn);
-inline constexpr size_t HAWK512_KEYGEN_SCRATCH = 28 * 512 + 7 + 65536;  // checked against keygen_scratch_bytes
-inline constexpr size_t HAWK1024_KEYGEN_SCRATCH = 28 * 1024 + 7 + 131072;
-inline constexpr size_t HAWK512_SIGN_SCRATCH = 24 * 512 + 7;
-inline constexpr size_t HAWK1024_SIGN_SCRATCH = 24 * 1024 + 7;
-inline constexpr size_t HAWK512_VERIFY_SCRATCH = 32 * 512 + 7;
-inline constexpr size_t HAWK1024_VERIFY_SCRATCH = 32 * 1024 + 7;
+
+// The same as compile-time constants for callers' stack arrays. Key
+// generation includes the NTRU solver's working memory, given here as an
+// upper bound (checked by the tests against keygen_scratch_bytes).
+inline constexpr size_t sign_scratch_for(size_t n) { return 19 * n + 7; }
+inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7; }
+inline constexpr size_t NTRU_SCRATCH_BOUND_512 = 229376;
+inline constexpr size_t NTRU_SCRATCH_BOUND_1024 = 458752;
+inline constexpr size_t keygen_scratch_for(size_t n) {
+    return 30 * n + 7 + (n == 512 ? NTRU_SCRATCH_BOUND_512 : NTRU_SCRATCH_BOUND_1024);
+}
 
 // Key generation. Writes the encoded secret key (sk_bytes) and public key
 // (pk_bytes). Draws one key-generation seed per attempt through rng and

@@ -47,6 +47,8 @@ void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d
     for (size_t i = 0; i < n; i++) w1[i] = mp_norm(mp_mmul(a[i], m.r2, m), m.p);
 }
 
+static_assert(sign_need(HAWK512) == sign_scratch_for(512) && sign_need(HAWK1024) == sign_scratch_for(1024));
+
 }  // namespace
 
 size_t sign_scratch_bytes(unsigned logn) {

@@ -20,6 +20,8 @@ constexpr size_t verify_need(const Params &P) {
            + 5 * 4 * n;           // fixed-point FFT (3n) / norm test (5n) buffers
 }
 
+static_assert(verify_need(HAWK512) == verify_scratch_for(512) && verify_need(HAWK1024) == verify_scratch_for(1024));
+
 }  // namespace
 
 size_t verify_scratch_bytes(unsigned logn) {

@@ -1,0 +1,203 @@
+// HAWK key generation (HAWK document, "Key generation"): per attempt a fresh
+// kgseed, f and g by Regeneratefg, the parity, norm, invertibility and
+// (1/q00)[0] tests, the NTRU equation f G - g F = 1, the coefficient bounds on
+// F, G, q00, q01 and q11, and the public-key encoding; any failure restarts
+// with a new seed.
+#include <cstring>
+
+#include "common/ct.h"
+#include "common/secure_zero.h"
+#include "components/hawk/codec.h"
+#include "components/hawk/fxfft.h"
+#include "components/hawk/hawk.h"
+#include "components/hawk/modp.h"
+#include "components/hawk/regen_fg.h"
+#include "components/hawk/scratch.h"
+#if !defined(KV_HAWK_WITHOUT_NTRU)
+#include "components/ntru/ntru.h"
+#endif
+
+namespace kv::hawk {
+namespace {
+
+#if defined(KV_HAWK_WITHOUT_NTRU)
+// Built without components/ntru: key generation is unavailable and fails.
+constexpr bool HAVE_NTRU_SOLVER = false;
+namespace ntru {
+inline size_t scratch_bytes(unsigned) { return 0; }
+inline bool solve(unsigned, const int8_t *, const int8_t *, int32_t, int32_t, int16_t *, int16_t *, uint8_t *,
+                  size_t) {
+    return false;
+}
+}  // namespace ntru
+#else
+constexpr bool HAVE_NTRU_SOLVER = true;
+#endif
+
+size_t keygen_need(const Params &P) {
+    const size_t n = P.n;
+    return 7 + 2 * round8(n)        // f, g
+           + 4 * round8(2 * n)      // F, G, q00, q01 (int16)
+           + 5 * 4 * n              // NTT / fixed-point FFT buffers
+           + round8(ntru::scratch_bytes(P.logn));
+}
+
+// True when q00 = f f* + g g* is invertible modulo m.p (no NTT slot is 0).
+// a, b: n-word buffers.
+bool q00_invertible(unsigned logn, const int8_t *f, const int8_t *g, const ModP &m, uint32_t *a, uint32_t *b) {
+    const size_t n = size_t{1} << logn;
+    mp_load8(a, f, logn, m.p);
+    mp_ntt(a, logn, m);
+    mp_load8(b, g, logn, m.p);
+    mp_ntt(b, logn, m);
+    uint32_t zero = 0;
+    for (size_t k = 0; k < n; k++) {
+        const size_t r = n - 1 - k;
+        const uint32_t v = mp_add(mp_mmul(a[k], a[r], m), mp_mmul(b[k], b[r], m), m.p);
+        zero |= ct::mask_zero32(v);
+    }
+    return zero == 0;  // rejection decision only
+}
+
+// The constant coefficient of 1/q00 over the reals, q00 = f f* + g g*, as a
+// fixed-point value with 32 fractional bits, from the 32-bit fixed-point FFT
+// of f and g: q00 is real and positive at every root, and
+// (1/q00)[0] = (2/n) * sum over the n/2 slots of 1/q00(root). Returns
+// UINT64_MAX when some q00(root) < 1 (then (1/q00)[0] > 2/n exceeds beta0 in
+// both parameter sets). The FFTs are constant time; the divisions work on
+// values of q00, which the public key reveals. a, b: n int32 each.
+uint64_t inv_q00_const_fx32(const Params &P, const int8_t *f, const int8_t *g, int32_t *a, int32_t *b) {
+    const unsigned logn = P.logn;
+    const size_t n = P.n, hn = n / 2;
+    // Input shift: |coefficient| * sqrt(2) * 2^S stays below 2^31.
+    const unsigned S = logn == 9 ? 28 : 27;
+    const unsigned E = 2 * (S - (logn - 1));  // slots of |f|^2 + |g|^2 carry q00(root) * 2^E
+    for (size_t i = 0; i < n; i++) {
+        a[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(f[i])) << S);
+        b[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(g[i])) << S);
+    }
+    fx_fft(a, logn);
+    fx_fft(b, logn);
+    uint64_t sum = 0;
+    for (size_t u = 0; u < hn; u++) {
+        const int64_t ar = a[u], ai = a[u + hn], br = b[u], bi = b[u + hn];
+        const uint64_t q = static_cast<uint64_t>(ar * ar) + static_cast<uint64_t>(ai * ai) +
+                           static_cast<uint64_t>(br * br) + static_cast<uint64_t>(bi * bi);
+        const uint64_t q32 = q >> (E - 32);  // q00(root) * 2^32
+        if ((q32 >> 32) == 0) return UINT64_MAX;
+        sum += ~uint64_t{0} / q32;           // 2^32 / q00(root)
+    }
+    return sum >> (logn - 1);
+}
+
+}  // namespace
+
+size_t keygen_scratch_bytes(unsigned logn) {
+    const Params *P = params_for(logn);
+    return P ? keygen_need(*P) : 0;
+}
+
+int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ctx, void *tmp, size_t tmp_len) {
+    const Params *PP = params_for(logn);
+    if (PP == nullptr) return 0;
+    const Params &P = *PP;
+    if (tmp_len < keygen_need(P)) return 0;
+    if (!HAVE_NTRU_SOLVER) return 0;
+    const size_t n = P.n;
+    Arena ar(tmp, tmp_len);
+    WipeOnExit wipe_tmp(ar.base(), ar.size());
+    int8_t *f = ar.take<int8_t>(n);
+    int8_t *g = ar.take<int8_t>(n);
+    int16_t *F = ar.take<int16_t>(n);
+    int16_t *G = ar.take<int16_t>(n);
+    int16_t *q00 = ar.take<int16_t>(n);
+    int16_t *q01 = ar.take<int16_t>(n);
+    uint32_t *A = ar.take<uint32_t>(n), *B = ar.take<uint32_t>(n), *C = ar.take<uint32_t>(n);
+    uint32_t *D = ar.take<uint32_t>(n), *E = ar.take<uint32_t>(n);
+    const size_t ntru_len = round8(ntru::scratch_bytes(logn));
+    uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
+    int8_t *F8 = reinterpret_cast<int8_t *>(C);  // F, G as int8 for the secret-key bits
+    int8_t *G8 = F8 + n;
+
+    uint8_t *pk = static_cast<uint8_t *>(pub);
+    uint8_t *sk = static_cast<uint8_t *>(priv);
+    uint8_t kgseed[40];
+    WipeOnExit wipe_seed(kgseed, sizeof kgseed);
+    const ModP &m = MODP1;
+    for (;;) {
+        rng(rng_ctx, kgseed, P.kgseed_bytes);
+        regen_fg(P, kgseed, f, g);
+
+        // f(1) and g(1) odd: f and g invertible modulo 2 (rejection decision).
+        uint32_t pf = 0, pg = 0, norm = 0;
+        for (size_t i = 0; i < n; i++) {
+            pf += static_cast<uint32_t>(f[i]);
+            pg += static_cast<uint32_t>(g[i]);
+            norm += static_cast<uint32_t>(f[i] * f[i] + g[i] * g[i]);
+        }
+        if (((pf & pg) & 1u) == 0) continue;
+        if (norm < P.l2low) continue;
+        if (!q00_invertible(logn, f, g, MODP1, A, B) || !q00_invertible(logn, f, g, MODP2, A, B)) continue;
+        if (inv_q00_const_fx32(P, f, g, reinterpret_cast<int32_t *>(A), reinterpret_cast<int32_t *>(B)) >
+            P.beta0_fx32)
+            continue;
+        // f G - g F = 1 with |F_i|, |G_i| <= 127 (the solver returns the Babai-reduced pair).
+        if (!ntru::solve(logn, f, g, 1, FG_COEF_LIMIT, F, G, ntru_tmp, ntru_len)) continue;
+
+        // q00 = f f* + g g*, q01 = F f* + G g*, q11 = F F* + G G*, exactly
+        // (all far below p1 / 2), in the NTT domain modulo p1.
+        mp_load8(A, f, logn, m.p);
+        mp_ntt(A, logn, m);
+        mp_load8(B, g, logn, m.p);
+        mp_ntt(B, logn, m);
+        mp_load16(C, F, logn, m.p);
+        mp_ntt(C, logn, m);
+        mp_load16(D, G, logn, m.p);
+        mp_ntt(D, logn, m);
+        for (size_t k = 0; k < n; k++) {
+            const size_t r = n - 1 - k;
+            E[k] = mp_add(mp_mmul(A[k], A[r], m), mp_mmul(B[k], B[r], m), m.p);
+        }
+        for (size_t k = 0; k < n / 2; k++) {
+            const size_t r = n - 1 - k;
+            const uint32_t ak = A[k], ar2 = A[r], bk = B[k], br = B[r];
+            A[k] = mp_add(mp_mmul(C[k], ar2, m), mp_mmul(D[k], br, m), m.p);
+            A[r] = mp_add(mp_mmul(C[r], ak, m), mp_mmul(D[r], bk, m), m.p);
+            B[k] = mp_add(mp_mmul(C[k], C[r], m), mp_mmul(D[k], D[r], m), m.p);
+            B[r] = B[k];
+        }
+        mp_intt(E, logn, m);
+        mp_intt(A, logn, m);
+        mp_intt(B, logn, m);
+        // Bounds on the public quadratic form (rejection decisions on public values).
+        const int32_t lim00 = int32_t{1} << P.high00, lim01 = int32_t{1} << P.high01;
+        const int32_t lim11 = int32_t{1} << P.high11;
+        bool ok = true;
+        for (size_t i = 0; i < n; i++) {
+            const int32_t v00 = mp_norm(mp_mmul(E[i], m.r2, m), m.p);
+            const int32_t v01 = mp_norm(mp_mmul(A[i], m.r2, m), m.p);
+            const int32_t v11 = mp_norm(mp_mmul(B[i], m.r2, m), m.p);
+            if (i == 0) {
+                ok = ok && v00 >= -32768 && v00 <= 32767;
+            } else {
+                ok = ok && v00 > -lim00 && v00 < lim00 && v11 > -lim11 && v11 < lim11;
+            }
+            ok = ok && v01 > -lim01 && v01 < lim01;
+            q00[i] = static_cast<int16_t>(v00);
+            q01[i] = static_cast<int16_t>(v01);
+        }
+        if (!ok) continue;
+        if (!encode_public(P, q00, q01, pk)) continue;
+
+        uint8_t hpub[64];
+        keccak::shake256(hpub, P.hpub_bytes, pk, P.pk_bytes);
+        for (size_t i = 0; i < n; i++) {
+            F8[i] = static_cast<int8_t>(F[i]);
+            G8[i] = static_cast<int8_t>(G[i]);
+        }
+        encode_secret(P, kgseed, F8, G8, hpub, sk);
+        return 1;
+    }
+}
+
+}  // namespace kv::hawk
