@@ -1,0 +1,44 @@
+// Constant-time check of key generation and signing. In a KV_CTGRIND build,
+// run under valgrind's memcheck: the seed is marked undefined, so any branch
+// or table index computed from it (or from anything derived from it) is
+// reported. Outputs are declared public where they leave the operation.
+// Without valgrind the same cases run as plain functional tests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "adapters/ed25519_api.h"
+#include "common/ctgrind.h"
+#include "common/sign_api.h"
+
+namespace {
+
+TEST(Ed25519ConstantTime, KeygenAndSignOnSecretSeed) {
+    for (int trial = 0; trial < 3; trial++) {
+        uint8_t pk[32], sk[64], sig[64], m[100];
+        for (int i = 0; i < 32; i++) sk[i] = static_cast<uint8_t>(i * 29 + trial);
+        for (int i = 0; i < 100; i++) m[i] = static_cast<uint8_t>(i + trial);
+        KV_SECRET(sk, 32);
+        kv::ed25519::keypair_from_seed(pk, sk);
+        KV_PUBLIC(pk, 32);       // the public key is public by definition
+        KV_PUBLIC(sk + 32, 32);  // the copy of it in the secret key
+        size_t siglen = 0;
+        ASSERT_EQ(ed25519_crypto_sign_signature(sig, &siglen, m, sizeof m, sk), 0);
+        KV_PUBLIC(sig, 64);  // the signature is published
+        KV_PUBLIC(sk, 32);
+        EXPECT_EQ(ed25519_crypto_sign_verify(sig, 64, m, sizeof m, pk), 0);
+    }
+}
+
+// Proves the harness: a table read at a secret index. Under valgrind this
+// case must be reported (ctest runs it alone and expects the failure).
+TEST(Ed25519ConstantTime, HarnessSelfTestMustBeFlagged) {
+    static const volatile uint8_t table[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    uint8_t seed[1] = {7};
+    KV_SECRET(seed, 1);
+    uint8_t got = table[seed[0] & 15];
+    KV_PUBLIC(&got, 1);
+    EXPECT_EQ(got, 7);
+}
+
+}  // namespace
