@@ -27,7 +27,7 @@ inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7
 inline constexpr size_t NTRU_SCRATCH_BOUND_512 = 229376;
 inline constexpr size_t NTRU_SCRATCH_BOUND_1024 = 458752;
 inline constexpr size_t keygen_scratch_for(size_t n) {
-    return 30 * n + 7 + (n == 512 ? NTRU_SCRATCH_BOUND_512 : NTRU_SCRATCH_BOUND_1024);
+    return 38 * n + 7 + (n == 512 ? NTRU_SCRATCH_BOUND_512 : NTRU_SCRATCH_BOUND_1024);
 }
 
 // Key generation. Writes the encoded secret key (sk_bytes) and public key

@@ -11,6 +11,7 @@
 #include "components/hawk/fxfft.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/modp.h"
+#include "components/hawk/quad_form.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/scratch.h"
 #if !defined(KV_HAWK_WITHOUT_NTRU)
@@ -38,7 +39,8 @@ size_t keygen_need(const Params &P) {
     const size_t n = P.n;
     return 7 + 2 * round8(n)        // f, g
            + 4 * round8(2 * n)      // F, G, q00, q01 (int16)
-           + 5 * 4 * n              // NTT / fixed-point FFT buffers
+           + 3 * 4 * n              // q00, q01, q11 (int32)
+           + 4 * 4 * n              // NTT / fixed-point FFT buffers
            + round8(ntru::scratch_bytes(P.logn));
 }
 
@@ -112,18 +114,18 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
     int16_t *G = ar.take<int16_t>(n);
     int16_t *q00 = ar.take<int16_t>(n);
     int16_t *q01 = ar.take<int16_t>(n);
-    uint32_t *A = ar.take<uint32_t>(n), *B = ar.take<uint32_t>(n), *C = ar.take<uint32_t>(n);
-    uint32_t *D = ar.take<uint32_t>(n), *E = ar.take<uint32_t>(n);
+    int32_t *Q00 = ar.take<int32_t>(n), *Q01 = ar.take<int32_t>(n), *Q11 = ar.take<int32_t>(n);
+    uint32_t *W = ar.take<uint32_t>(4 * n);
+    uint32_t *A = W, *B = W + n;
     const size_t ntru_len = round8(ntru::scratch_bytes(logn));
     uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
-    int8_t *F8 = reinterpret_cast<int8_t *>(C);  // F, G as int8 for the secret-key bits
+    int8_t *F8 = reinterpret_cast<int8_t *>(W);  // F, G as int8 for the secret-key bits
     int8_t *G8 = F8 + n;
 
     uint8_t *pk = static_cast<uint8_t *>(pub);
     uint8_t *sk = static_cast<uint8_t *>(priv);
     uint8_t kgseed[40];
     WipeOnExit wipe_seed(kgseed, sizeof kgseed);
-    const ModP &m = MODP1;
     for (;;) {
         rng(rng_ctx, kgseed, P.kgseed_bytes);
         regen_fg(P, kgseed, f, g);
@@ -144,47 +146,16 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
         // f G - g F = 1 with |F_i|, |G_i| <= 127 (the solver returns the Babai-reduced pair).
         if (!ntru::solve(logn, f, g, 1, FG_COEF_LIMIT, F, G, ntru_tmp, ntru_len)) continue;
 
-        // q00 = f f* + g g*, q01 = F f* + G g*, q11 = F F* + G G*, exactly
-        // (all far below p1 / 2), in the NTT domain modulo p1.
-        mp_load8(A, f, logn, m.p);
-        mp_ntt(A, logn, m);
-        mp_load8(B, g, logn, m.p);
-        mp_ntt(B, logn, m);
-        mp_load16(C, F, logn, m.p);
-        mp_ntt(C, logn, m);
-        mp_load16(D, G, logn, m.p);
-        mp_ntt(D, logn, m);
-        for (size_t k = 0; k < n; k++) {
-            const size_t r = n - 1 - k;
-            E[k] = mp_add(mp_mmul(A[k], A[r], m), mp_mmul(B[k], B[r], m), m.p);
-        }
-        for (size_t k = 0; k < n / 2; k++) {
-            const size_t r = n - 1 - k;
-            const uint32_t ak = A[k], ar2 = A[r], bk = B[k], br = B[r];
-            A[k] = mp_add(mp_mmul(C[k], ar2, m), mp_mmul(D[k], br, m), m.p);
-            A[r] = mp_add(mp_mmul(C[r], ak, m), mp_mmul(D[r], bk, m), m.p);
-            B[k] = mp_add(mp_mmul(C[k], C[r], m), mp_mmul(D[k], D[r], m), m.p);
-            B[r] = B[k];
-        }
-        mp_intt(E, logn, m);
-        mp_intt(A, logn, m);
-        mp_intt(B, logn, m);
+        quad_form(logn, f, g, F, G, Q00, Q01, Q11, W);
         // Bounds on the public quadratic form (rejection decisions on public values).
         const int32_t lim00 = int32_t{1} << P.high00, lim01 = int32_t{1} << P.high01;
         const int32_t lim11 = int32_t{1} << P.high11;
-        bool ok = true;
+        bool ok = Q00[0] >= -32768 && Q00[0] <= 32767;
         for (size_t i = 0; i < n; i++) {
-            const int32_t v00 = mp_norm(mp_mmul(E[i], m.r2, m), m.p);
-            const int32_t v01 = mp_norm(mp_mmul(A[i], m.r2, m), m.p);
-            const int32_t v11 = mp_norm(mp_mmul(B[i], m.r2, m), m.p);
-            if (i == 0) {
-                ok = ok && v00 >= -32768 && v00 <= 32767;
-            } else {
-                ok = ok && v00 > -lim00 && v00 < lim00 && v11 > -lim11 && v11 < lim11;
-            }
-            ok = ok && v01 > -lim01 && v01 < lim01;
-            q00[i] = static_cast<int16_t>(v00);
-            q01[i] = static_cast<int16_t>(v01);
+            if (i > 0) ok = ok && Q00[i] > -lim00 && Q00[i] < lim00 && Q11[i] > -lim11 && Q11[i] < lim11;
+            ok = ok && Q01[i] > -lim01 && Q01[i] < lim01;
+            q00[i] = static_cast<int16_t>(Q00[i]);
+            q01[i] = static_cast<int16_t>(Q01[i]);
         }
         if (!ok) continue;
         if (!encode_public(P, q00, q01, pk)) continue;

@@ -2,11 +2,13 @@
 // random callback for the component, and file loading.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/sign_api.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/params.h"
 #include "tests/cpp/hawk/json_min.h"
@@ -52,6 +54,35 @@ struct StreamRng {
         kv::keccak::squeeze(s->ctx, static_cast<uint8_t *>(dst), len);
     }
 };
+
+// The nine functions of one HAWK unit.
+struct Api {
+    int (*keypair)(uint8_t *, uint8_t *);
+    int (*signature)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
+    int (*verify)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
+    int (*sign)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
+    int (*open)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
+    size_t (*publickeybytes)();
+    size_t (*secretkeybytes)();
+    size_t (*bytes)();
+    const char *(*algname)();
+};
+
+inline Api api_for(unsigned logn) {
+    if (logn == 9)
+        return {hawk512_crypto_sign_keypair, hawk512_crypto_sign_signature, hawk512_crypto_sign_verify,
+                hawk512_crypto_sign,         hawk512_crypto_sign_open,      hawk512_crypto_publickeybytes,
+                hawk512_crypto_secretkeybytes, hawk512_crypto_bytes,        hawk512_crypto_algname};
+    return {hawk1024_crypto_sign_keypair, hawk1024_crypto_sign_signature, hawk1024_crypto_sign_verify,
+            hawk1024_crypto_sign,         hawk1024_crypto_sign_open,      hawk1024_crypto_publickeybytes,
+            hawk1024_crypto_secretkeybytes, hawk1024_crypto_bytes,        hawk1024_crypto_algname};
+}
+
+// True in the sanitizer run (heavy loops are subsampled there).
+inline bool sanitized() {
+    const char *v = std::getenv("KV_SANITIZED");
+    return v != nullptr && v[0] != '\0' && v[0] != '0';
+}
 
 inline const kv::hawk::Params &params_of(unsigned logn) { return *kv::hawk::params_for(logn); }
 
