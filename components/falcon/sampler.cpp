@@ -9,43 +9,6 @@
 
 namespace kv::falcon {
 
-void source_init_shake(ByteSource &s, const uint8_t *seed, size_t len) {
-    keccak::init(s.ctx, keccak::SHAKE256_RATE);
-    keccak::absorb(s.ctx, seed, len);
-    keccak::finalize(s.ctx, 0x1F);
-    s.script = nullptr;
-    s.script_len = s.script_pos = 0;
-    s.pos = sizeof s.buf;
-    s.base = 0 - sizeof s.buf;
-}
-
-void source_init_script(ByteSource &s, const uint8_t *script, size_t len) {
-    std::memset(&s.ctx, 0, sizeof s.ctx);
-    s.script = script;
-    s.script_len = len;
-    s.script_pos = 0;
-    s.pos = sizeof s.buf;
-    s.base = 0 - sizeof s.buf;
-}
-
-void source_refill(ByteSource &s) {
-    if (s.script == nullptr) {
-        keccak::squeeze(s.ctx, s.buf, sizeof s.buf);
-    } else {
-        size_t k = s.script_len - s.script_pos;
-        if (k > sizeof s.buf) k = sizeof s.buf;
-        std::memcpy(s.buf, s.script + s.script_pos, k);
-        std::memset(s.buf + k, 0, sizeof s.buf - k);
-        s.script_pos += sizeof s.buf;
-    }
-    s.pos = 0;
-    s.base += sizeof s.buf;
-}
-
-size_t source_consumed(const ByteSource &s) { return s.base + s.pos; }
-
-void source_wipe(ByteSource &s) { secure_zero(&s, sizeof s); }
-
 namespace {
 
 // RCDT of Table 3.1 (2^72 scale) as (top 8 bits, low 64 bits).
@@ -99,11 +62,18 @@ inline int64_t floor_ct(double x) {
 }  // namespace
 
 int32_t base_sampler(ByteSource &src) {
-    uint8_t b[9];
-    for (auto &v : b) v = source_byte(src);
-    uint32_t hi = b[0];
+    // u = UniformBits(72), big-endian: top 8 bits and low 64 bits
+    uint32_t hi;
     uint64_t lo = 0;
-    for (int k = 1; k < 9; k++) lo = (lo << 8) | b[k];
+    if (src.pos + 9 <= sizeof src.buf) {
+        const uint8_t *b = src.buf + src.pos;
+        src.pos += 9;
+        hi = b[0];
+        for (int k = 1; k < 9; k++) lo = (lo << 8) | b[k];
+    } else {
+        hi = source_byte(src);
+        for (int k = 1; k < 9; k++) lo = (lo << 8) | source_byte(src);
+    }
     int32_t z0 = 0;
     for (const U72 &r : RCDT) {
         // borrow of lo - r.lo, then of hi - r.hi - borrow: 1 when u < RCDT[i]
@@ -111,7 +81,6 @@ int32_t base_sampler(ByteSource &src) {
         uint64_t borrow = ((~lo & r.lo) | (~(lo ^ r.lo) & d)) >> 63;
         z0 += static_cast<int32_t>((static_cast<uint64_t>(hi) - r.hi - borrow) >> 63);
     }
-    secure_zero(b, sizeof b);
     return z0;
 }
 

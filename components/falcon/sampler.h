@@ -1,40 +1,14 @@
 // Gaussian sampling over the integers (Falcon specification v1.2, section
 // 3.9.3): BaseSampler, ApproxExp, BerExp and SamplerZ (Algorithms 12 to 15),
-// fed by a byte stream: the output of SHAKE256 on a seed, or for tests a
-// fixed byte string read in the same order.
+// reading UniformBits as whole bytes of a ByteSource (multi-byte values
+// big-endian).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "components/keccak/keccak.h"
+#include "components/falcon/prng.h"
 
 namespace kv::falcon {
-
-// The samplers' source of random bytes (UniformBits reads whole bytes in
-// stream order; multi-byte values are big-endian).
-struct ByteSource {
-    keccak::Ctx ctx;
-    const uint8_t *script;  // non-null: bytes come from script[0..script_len)
-    size_t script_len;
-    size_t script_pos;
-    size_t pos;             // next unread byte of buf
-    size_t base;            // bytes handed out before buf (mod 2^64), so base + pos counts all
-    uint8_t buf[8 * keccak::SHAKE256_RATE];
-};
-
-// The stream of SHAKE256(seed[0..len)).
-void source_init_shake(ByteSource &s, const uint8_t *seed, size_t len);
-// The bytes of script[0..len), then zeros. The script is not copied.
-void source_init_script(ByteSource &s, const uint8_t *script, size_t len);
-void source_refill(ByteSource &s);
-// Number of bytes handed out so far.
-size_t source_consumed(const ByteSource &s);
-void source_wipe(ByteSource &s);
-
-inline uint8_t source_byte(ByteSource &s) {
-    if (s.pos == sizeof s.buf) source_refill(s);
-    return s.buf[s.pos++];
-}
 
 // BaseSampler: z0 in [0, 18] from 72 uniform bits, constant time.
 int32_t base_sampler(ByteSource &src);

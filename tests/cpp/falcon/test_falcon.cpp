@@ -19,6 +19,7 @@
 #include "components/falcon/fft.h"
 #include "components/falcon/hash_to_point.h"
 #include "components/falcon/modq.h"
+#include "components/falcon/prng.h"
 #include "components/falcon/sampler.h"
 #include "tests/cpp/common/fake_randombytes.h"
 #include "tests/cpp/falcon/json.h"
@@ -229,6 +230,38 @@ TEST(FalconCodec, CompressionBoundsAndUniqueness) {
     EXPECT_EQ(trim_i8_encode(enc, sizeof enc, v, logn, 6), 0u);
     enc[0] = 0x80;  // first 6 bits 100000 = -32
     EXPECT_EQ(trim_i8_decode(w, logn, 6, enc, sizeof enc), 0u);
+}
+
+// ---------------------------------------------------------------- byte stream
+
+namespace {
+std::vector<uint8_t> unhex(const std::string &h) {
+    std::vector<uint8_t> v;
+    for (size_t k = 0; k + 1 < h.size(); k += 2) v.push_back(static_cast<uint8_t>(std::stoul(h.substr(k, 2), nullptr, 16)));
+    return v;
+}
+}  // namespace
+
+// ChaCha20 block function: RFC 8439 section 2.3.2 (counter 1), and a run of
+// ten blocks checked at three places; expectations from the `cryptography`
+// package's ChaCha20.
+TEST(FalconPrng, ChaCha20Keystream) {
+    uint32_t key[8], nonce[3] = {0x09000000, 0x4a000000, 0};
+    for (uint32_t w = 0; w < 8; w++) key[w] = (4 * w) | ((4 * w + 1) << 8) | ((4 * w + 2) << 16) | ((4 * w + 3) << 24);
+    uint8_t out[64 * CHACHA_LANES];
+    chacha20_blocks(out, key, nonce, 1);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 64),
+              unhex("10f1e7e4d13b5915500fdd1fa32071c4c7d1f4c733c068030422aa9ac3d46c4e"
+                    "d2826446079faa0914c2d705d98b02a2b5129cd1de164eb9cbd083e8a2503c4e"));
+    uint32_t key2[8], nonce2[3];
+    for (uint32_t w = 0; w < 8; w++) key2[w] = (100 + 4 * w) | ((101 + 4 * w) << 8) | ((102 + 4 * w) << 16) | ((103 + 4 * w) << 24);
+    for (uint32_t w = 0; w < 3; w++) nonce2[w] = (7 + 4 * w) | ((8 + 4 * w) << 8) | ((9 + 4 * w) << 16) | ((10 + 4 * w) << 24);
+    std::vector<uint8_t> run(64 * 16);
+    chacha20_blocks(run.data(), key2, nonce2, 0);
+    chacha20_blocks(run.data() + 64 * CHACHA_LANES, key2, nonce2, CHACHA_LANES);
+    EXPECT_EQ(std::vector<uint8_t>(run.begin(), run.begin() + 16), unhex("3ca5085a11f8ba8150b65d17dfc2df26"));
+    EXPECT_EQ(std::vector<uint8_t>(run.begin() + 576, run.begin() + 592), unhex("ad241d34911c9c7479c6804b246691d9"));
+    EXPECT_EQ(std::vector<uint8_t>(run.begin() + 624, run.begin() + 640), unhex("dc69aabce2a81b7cc8ad3cb56a724acd"));
 }
 
 // ---------------------------------------------------------------- sampler trace

@@ -1,0 +1,108 @@
+// SHAKE256-keyed ChaCha20 byte stream for the samplers (RFC 8439 section 2.3;
+// FIPS 202 SHAKE256).
+#include "components/falcon/prng.h"
+
+#include <cstring>
+
+#include "common/secure_zero.h"
+#include "components/keccak/keccak.h"
+
+namespace kv::falcon {
+
+namespace {
+
+inline uint32_t load32le(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+
+// One quarter round on CHACHA_LANES independent states (word-major layout),
+// written so that the compiler can run the lanes as vectors.
+inline void qr(uint32_t (&x)[16][CHACHA_LANES], int a, int b, int c, int d) {
+    for (size_t l = 0; l < CHACHA_LANES; l++) {
+        x[a][l] += x[b][l];
+        x[d][l] = rotl(x[d][l] ^ x[a][l], 16);
+        x[c][l] += x[d][l];
+        x[b][l] = rotl(x[b][l] ^ x[c][l], 12);
+        x[a][l] += x[b][l];
+        x[d][l] = rotl(x[d][l] ^ x[a][l], 8);
+        x[c][l] += x[d][l];
+        x[b][l] = rotl(x[b][l] ^ x[c][l], 7);
+    }
+}
+
+}  // namespace
+
+void chacha20_blocks(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], const uint32_t nonce[3],
+                     uint32_t counter) {
+    uint32_t init[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1],   key[2],   key[3],
+                         key[4],     key[5],     key[6],     key[7],     0,      nonce[0], nonce[1], nonce[2]};
+    uint32_t x[16][CHACHA_LANES];
+    for (int w = 0; w < 16; w++)
+        for (size_t l = 0; l < CHACHA_LANES; l++) x[w][l] = init[w];
+    for (size_t l = 0; l < CHACHA_LANES; l++) x[12][l] = counter + static_cast<uint32_t>(l);
+    for (int round = 0; round < 10; round++) {
+        qr(x, 0, 4, 8, 12);
+        qr(x, 1, 5, 9, 13);
+        qr(x, 2, 6, 10, 14);
+        qr(x, 3, 7, 11, 15);
+        qr(x, 0, 5, 10, 15);
+        qr(x, 1, 6, 11, 12);
+        qr(x, 2, 7, 8, 13);
+        qr(x, 3, 4, 9, 14);
+    }
+    for (size_t l = 0; l < CHACHA_LANES; l++) {
+        for (int w = 0; w < 16; w++) {
+            uint32_t v = x[w][l] + (w == 12 ? counter + static_cast<uint32_t>(l) : init[w]);
+            uint8_t *o = out + 64 * l + 4 * w;
+            o[0] = static_cast<uint8_t>(v);
+            o[1] = static_cast<uint8_t>(v >> 8);
+            o[2] = static_cast<uint8_t>(v >> 16);
+            o[3] = static_cast<uint8_t>(v >> 24);
+        }
+    }
+    secure_zero(x, sizeof x);
+    secure_zero(init, sizeof init);
+}
+
+void source_init_shake(ByteSource &s, const uint8_t *seed, size_t len) {
+    uint8_t k[44];
+    keccak::shake256(k, sizeof k, seed, len);
+    for (int w = 0; w < 8; w++) s.key[w] = load32le(k + 4 * w);
+    for (int w = 0; w < 3; w++) s.nonce[w] = load32le(k + 32 + 4 * w);
+    secure_zero(k, sizeof k);
+    s.counter = 0;
+    s.script = nullptr;
+    s.script_len = s.script_pos = 0;
+    s.pos = sizeof s.buf;
+    s.base = 0 - sizeof s.buf;
+}
+
+void source_init_script(ByteSource &s, const uint8_t *script, size_t len) {
+    std::memset(&s, 0, sizeof s);
+    s.script = script;
+    s.script_len = len;
+    s.pos = sizeof s.buf;
+    s.base = 0 - sizeof s.buf;
+}
+
+void source_refill(ByteSource &s) {
+    if (s.script == nullptr) {
+        chacha20_blocks(s.buf, s.key, s.nonce, s.counter);
+        s.counter += CHACHA_LANES;
+    } else {
+        size_t k = s.script_pos < s.script_len ? s.script_len - s.script_pos : 0;
+        if (k > sizeof s.buf) k = sizeof s.buf;
+        std::memcpy(s.buf, s.script + s.script_pos, k);
+        std::memset(s.buf + k, 0, sizeof s.buf - k);
+        s.script_pos += sizeof s.buf;
+    }
+    s.pos = 0;
+    s.base += sizeof s.buf;
+}
+
+void source_wipe(ByteSource &s) { secure_zero(&s, sizeof s); }
+
+}  // namespace kv::falcon
