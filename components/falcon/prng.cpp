@@ -16,46 +16,78 @@ inline uint32_t load32le(const uint8_t *p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-inline uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+#if defined(__GNUC__) || defined(__clang__)
+// Four 32-bit lanes: one SSE2 register on baseline x86-64.
+typedef uint32_t Lanes __attribute__((vector_size(4 * CHACHA_LANES)));
+#else
+struct Lanes {
+    uint32_t v[CHACHA_LANES];
+    uint32_t &operator[](size_t i) { return v[i]; }
+    uint32_t operator[](size_t i) const { return v[i]; }
+};
+#define KV_LANES_SCALAR 1
+#endif
 
-// One quarter round on CHACHA_LANES independent states (word-major layout),
-// written so that the compiler can run the lanes as vectors.
-inline void qr(uint32_t (&x)[16][CHACHA_LANES], int a, int b, int c, int d) {
+inline Lanes add(Lanes a, Lanes b) {
+#if defined(KV_LANES_SCALAR)
+    for (size_t l = 0; l < CHACHA_LANES; l++) a[l] += b[l];
+    return a;
+#else
+    return a + b;
+#endif
+}
+
+// rotl(a ^ b, k)
+inline Lanes xrot(Lanes a, Lanes b, int k) {
+#if defined(KV_LANES_SCALAR)
     for (size_t l = 0; l < CHACHA_LANES; l++) {
-        x[a][l] += x[b][l];
-        x[d][l] = rotl(x[d][l] ^ x[a][l], 16);
-        x[c][l] += x[d][l];
-        x[b][l] = rotl(x[b][l] ^ x[c][l], 12);
-        x[a][l] += x[b][l];
-        x[d][l] = rotl(x[d][l] ^ x[a][l], 8);
-        x[c][l] += x[d][l];
-        x[b][l] = rotl(x[b][l] ^ x[c][l], 7);
+        uint32_t t = a[l] ^ b[l];
+        a[l] = (t << k) | (t >> (32 - k));
     }
+    return a;
+#else
+    Lanes t = a ^ b;
+    return (t << k) | (t >> (32 - k));
+#endif
+}
+
+inline void qr(Lanes &a, Lanes &b, Lanes &c, Lanes &d) {
+    a = add(a, b);
+    d = xrot(d, a, 16);
+    c = add(c, d);
+    b = xrot(b, c, 12);
+    a = add(a, b);
+    d = xrot(d, a, 8);
+    c = add(c, d);
+    b = xrot(b, c, 7);
 }
 
 }  // namespace
 
+// RFC 8439 section 2.3: the state is constants, key, counter, nonce; twenty
+// rounds (column and diagonal quarter rounds); output state + input, little-endian.
 void chacha20_blocks(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], const uint32_t nonce[3],
                      uint32_t counter) {
-    uint32_t init[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1],   key[2],   key[3],
-                         key[4],     key[5],     key[6],     key[7],     0,      nonce[0], nonce[1], nonce[2]};
-    uint32_t x[16][CHACHA_LANES];
+    const uint32_t init[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1],   key[2],   key[3],
+                               key[4],     key[5],     key[6],     key[7],     0,      nonce[0], nonce[1], nonce[2]};
+    Lanes x[16], ctr;
+    for (size_t l = 0; l < CHACHA_LANES; l++) ctr[l] = counter + static_cast<uint32_t>(l);
     for (int w = 0; w < 16; w++)
         for (size_t l = 0; l < CHACHA_LANES; l++) x[w][l] = init[w];
-    for (size_t l = 0; l < CHACHA_LANES; l++) x[12][l] = counter + static_cast<uint32_t>(l);
+    x[12] = ctr;
     for (int round = 0; round < 10; round++) {
-        qr(x, 0, 4, 8, 12);
-        qr(x, 1, 5, 9, 13);
-        qr(x, 2, 6, 10, 14);
-        qr(x, 3, 7, 11, 15);
-        qr(x, 0, 5, 10, 15);
-        qr(x, 1, 6, 11, 12);
-        qr(x, 2, 7, 8, 13);
-        qr(x, 3, 4, 9, 14);
+        qr(x[0], x[4], x[8], x[12]);
+        qr(x[1], x[5], x[9], x[13]);
+        qr(x[2], x[6], x[10], x[14]);
+        qr(x[3], x[7], x[11], x[15]);
+        qr(x[0], x[5], x[10], x[15]);
+        qr(x[1], x[6], x[11], x[12]);
+        qr(x[2], x[7], x[8], x[13]);
+        qr(x[3], x[4], x[9], x[14]);
     }
     for (size_t l = 0; l < CHACHA_LANES; l++) {
         for (int w = 0; w < 16; w++) {
-            uint32_t v = x[w][l] + (w == 12 ? counter + static_cast<uint32_t>(l) : init[w]);
+            uint32_t v = x[w][l] + (w == 12 ? ctr[l] : init[w]);
             uint8_t *o = out + 64 * l + 4 * w;
             o[0] = static_cast<uint8_t>(v);
             o[1] = static_cast<uint8_t>(v >> 8);
@@ -64,7 +96,6 @@ void chacha20_blocks(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], cons
         }
     }
     secure_zero(x, sizeof x);
-    secure_zero(init, sizeof init);
 }
 
 void source_init_shake(ByteSource &s, const uint8_t *seed, size_t len) {

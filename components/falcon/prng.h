@@ -9,7 +9,7 @@
 
 namespace kv::falcon {
 
-inline constexpr size_t CHACHA_LANES = 8;  // blocks computed side by side
+inline constexpr size_t CHACHA_LANES = 4;  // blocks computed side by side
 
 struct ByteSource {
     uint32_t key[8];        // ChaCha20 key, nonce and next block counter

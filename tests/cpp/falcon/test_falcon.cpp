@@ -256,9 +256,8 @@ TEST(FalconPrng, ChaCha20Keystream) {
     uint32_t key2[8], nonce2[3];
     for (uint32_t w = 0; w < 8; w++) key2[w] = (100 + 4 * w) | ((101 + 4 * w) << 8) | ((102 + 4 * w) << 16) | ((103 + 4 * w) << 24);
     for (uint32_t w = 0; w < 3; w++) nonce2[w] = (7 + 4 * w) | ((8 + 4 * w) << 8) | ((9 + 4 * w) << 16) | ((10 + 4 * w) << 24);
-    std::vector<uint8_t> run(64 * 16);
-    chacha20_blocks(run.data(), key2, nonce2, 0);
-    chacha20_blocks(run.data() + 64 * CHACHA_LANES, key2, nonce2, CHACHA_LANES);
+    std::vector<uint8_t> run(64 * 16 * CHACHA_LANES);
+    for (uint32_t blk = 0; blk < 16; blk += CHACHA_LANES) chacha20_blocks(run.data() + 64 * blk, key2, nonce2, blk);
     EXPECT_EQ(std::vector<uint8_t>(run.begin(), run.begin() + 16), unhex("3ca5085a11f8ba8150b65d17dfc2df26"));
     EXPECT_EQ(std::vector<uint8_t>(run.begin() + 576, run.begin() + 592), unhex("ad241d34911c9c7479c6804b246691d9"));
     EXPECT_EQ(std::vector<uint8_t>(run.begin() + 624, run.begin() + 640), unhex("dc69aabce2a81b7cc8ad3cb56a724acd"));
