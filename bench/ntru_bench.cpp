@@ -1,0 +1,61 @@
+// Times kv::ntru::solve on Falcon-like random (f, g) (rounded normal with
+// sigma = 1.17 sqrt(q/2n)) and HAWK-like ones (centred binomial, variance n/256... 2 or 4).
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "components/ntru/ntru.h"
+
+int main(int argc, char **argv) {
+    int iters = argc > 1 ? std::atoi(argv[1]) : 50;
+    std::mt19937_64 rng(42);
+    for (unsigned logn : {9u, 10u}) {
+        for (int kind = 0; kind < 2; kind++) {
+            size_t n = size_t{1} << logn;
+            std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+            std::vector<int8_t> f(n), g(n);
+            std::vector<int16_t> F(n), G(n);
+            double sigma = 1.17 * std::sqrt(12289.0 / (2.0 * n));
+            std::normal_distribution<double> nd(0.0, sigma);
+            int ok = 0, tried = 0;
+            double secs = 0;
+            while (tried < iters) {
+                for (size_t i = 0; i < n; i++) {
+                    if (kind == 0) {
+                        f[i] = static_cast<int8_t>(std::lround(nd(rng)));
+                        g[i] = static_cast<int8_t>(std::lround(nd(rng)));
+                    } else {
+                        int b = logn == 9 ? 8 : 16;
+                        int s1 = 0, s2 = 0;
+                        for (int k = 0; k < b; k++) {
+                            s1 += static_cast<int>(rng() & 1);
+                            s2 += static_cast<int>(rng() & 1);
+                        }
+                        f[i] = static_cast<int8_t>(s1 - b / 2);
+                        g[i] = static_cast<int8_t>(s2 - b / 2);
+                    }
+                }
+                int sf = 0, sg = 0;
+                for (size_t i = 0; i < n; i++) {
+                    sf += f[i];
+                    sg += g[i];
+                }
+                if (((sf & 1) == 0) || ((sg & 1) == 0)) continue;  // both callers require odd resultants
+                tried++;
+                auto t0 = std::chrono::steady_clock::now();
+                bool r = kv::ntru::solve(logn, f.data(), g.data(), kind == 0 ? 12289 : 1, kind == 0 ? 32767 : 127,
+                                         F.data(), G.data(), scratch.data(), scratch.size());
+                auto t1 = std::chrono::steady_clock::now();
+                secs += std::chrono::duration<double>(t1 - t0).count();
+                ok += r;
+            }
+            std::printf("%s n=%zu: %d/%d solved, %.3f ms/solve, %.1f solves/s, scratch %zu bytes\n",
+                        kind == 0 ? "falcon" : "hawk  ", n, ok, tried, 1e3 * secs / tried, tried / secs,
+                        scratch.size());
+        }
+    }
+    return 0;
+}

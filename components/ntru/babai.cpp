@@ -1,0 +1,133 @@
+// Reduce (Falcon specification v1.2, Algorithm 7, realised as in section
+// 4.4.3 "Babai's reduction"): k = round((F f* + G g*)/(f f* + g g*)) is
+// approximated in floating point from the top 62 bits of the coefficients,
+// scaled so that each round removes about 29 bits, and (F, G) -= k (f, g) is
+// applied exactly on the big integers; rounds repeat until k = 0.
+#include <cmath>
+
+#include "components/ntru/internal.h"
+
+namespace kv::ntru {
+
+namespace {
+
+// x[0..w) -= t[0..wt) * 2^s (t signed, s public), modulo 2^(31w).
+void sub_shifted(Limb *x, size_t w, const Limb *t, size_t wt, unsigned s) {
+    size_t q = s / kLimbBits;
+    unsigned r = s % kLimbBits;
+    Limb cc = 1;
+    for (size_t j = 0; j < w; j++) {
+        Limb tj = 0;
+        if (j >= q) {
+            tj = big_limb(t, wt, j - q) << r;
+            if (j > q && r != 0) tj |= big_limb(t, wt, j - q - 1) >> (kLimbBits - r);
+            tj &= kLimbMask;
+        }
+        Limb v = x[j] + (~tj & kLimbMask) + cc;
+        x[j] = v & kLimbMask;
+        cc = v >> 31;
+    }
+}
+
+// Round to nearest (ties to even) for |x| < 2^51, without a library call.
+inline double round_ct(double x) {
+    const double c = 6755399441055744.0;  // 1.5 * 2^52
+    return (x + c) - c;
+}
+
+// c <- FFT of the polynomial p shifted right by e bits.
+void to_fft(Cplx *c, double *tmp, const BigPoly &p, unsigned e, const Cplx *T, unsigned logn) {
+    for (size_t i = 0; i < p.n; i++) tmp[i] = static_cast<double>(big_shr_i64(p.coef(i), p.w, e));
+    fft_forward(c, tmp, p.n, T, logn);
+}
+
+}  // namespace
+
+bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
+            Arena &arena) {
+    size_t m = f.n, N = m / 2;
+    size_t mark = arena.mark();
+    unsigned sf = f.bits > g.bits ? f.bits : g.bits;
+    unsigned ef = sf > 62 ? sf - 62 : 0;
+    unsigned tbits = product_bits(30, sf, m);
+    size_t tw = limbs_for_bits(tbits);
+    Cplx *fa = arena.take<Cplx>(N);
+    Cplx *ga = arena.take<Cplx>(N);
+    Cplx *cF = arena.take<Cplx>(N);
+    Cplx *cG = arena.take<Cplx>(N);
+    double *rd = arena.take<double>(m);
+    BigPoly k{arena.take<Limb>(m), m, 1, 30};
+    BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
+    if (fa == nullptr || ga == nullptr || cF == nullptr || cG == nullptr || rd == nullptr || k.d == nullptr ||
+        t.d == nullptr)
+        return false;
+
+    // fa = conj(f)/(f f* + g g*), ga = conj(g)/(f f* + g g*), at each root.
+    to_fft(fa, rd, f, ef, T, logn);
+    to_fft(ga, rd, g, ef, T, logn);
+    double dmin = INFINITY;
+    for (size_t j = 0; j < N; j++) {
+        double d = fa[j].re * fa[j].re + fa[j].im * fa[j].im + ga[j].re * ga[j].re + ga[j].im * ga[j].im;
+        dmin = std::fmin(dmin, d);
+        double inv = 1.0 / d;
+        fa[j] = Cplx{fa[j].re * inv, -fa[j].im * inv};
+        ga[j] = Cplx{ga[j].re * inv, -ga[j].im * inv};
+    }
+    // Declassified failure decision: f and g vanish together at a root.
+    if (declassify(!(dmin > 0.0))) return false;
+
+    unsigned s0 = declassify(poly_size(F, &G));
+    unsigned cap = 2 * ((s0 > sf ? s0 - sf : 0) / 29 + 4);
+    for (unsigned round = 0; round < cap; round++) {
+        // Declassified: the size of (F, G) drives the scaling; the number of
+        // rounds (which it determines) is the algorithm's only data-dependent
+        // loop count here.
+        unsigned sF = declassify(poly_size(F, &G));
+        unsigned eF = sF > 62 ? sF - 62 : 0;
+        to_fft(cF, rd, F, eF, T, logn);
+        to_fft(cG, rd, G, eF, T, logn);
+        for (size_t j = 0; j < N; j++) {
+            Cplx a = cF[j], b = cG[j], x = fa[j], y = ga[j];
+            cF[j] = Cplx{a.re * x.re - a.im * x.im + b.re * y.re - b.im * y.im,
+                         a.re * x.im + a.im * x.re + b.re * y.im + b.im * y.re};
+        }
+        fft_inverse(rd, cF, m, T, logn);
+        // k_real = rd * 2^E.
+        int E = static_cast<int>(eF) - static_cast<int>(ef);
+        double mx = 0.0;
+        for (size_t i = 0; i < m; i++) mx = std::fmax(mx, std::fabs(rd[i]));
+        // Declassified: zero or non-finite ends the rounds (k = 0, or failure).
+        if (declassify(!(mx > 0.0))) break;
+        if (declassify(!(mx < 1e300))) return false;
+        int e = declassify(std::ilogb(mx));  // scale of k, as public as the round count
+        int s = E + e + 1 - 29;
+        if (s < 0) s = 0;
+        double mult = std::ldexp(1.0, E - s);
+        Limb nz = 0;
+        for (size_t i = 0; i < m; i++) {
+            int32_t ki = static_cast<int32_t>(round_ct(rd[i] * mult));
+            k.d[i] = static_cast<Limb>(ki) & kLimbMask;
+            nz |= static_cast<Limb>(ki);
+        }
+        // Declassified: Algorithm 7 stops when k = 0.
+        if (declassify(nz == 0)) break;
+        // |k| <= 2^(e+1+E-s) <= 2^29, so k fits in k.bits signed bits.
+        int kb = e + E - s + 2;
+        k.bits = static_cast<unsigned>(kb < 1 ? 1 : kb > 30 ? 30 : kb);
+        for (int pass = 0; pass < 2; pass++) {
+            BigPoly &X = pass == 0 ? F : G;
+            if (!poly_mul(t, k, pass == 0 ? f : g, arena)) return false;
+            // Declassified: size of k f (close to that of F, 2^-s) bounds the
+            // result of the subtraction, which must fit X's storage.
+            unsigned ts = declassify(poly_size(t, nullptr)) + static_cast<unsigned>(s);
+            if (limbs_for_bits((sF > ts ? sF : ts) + 1) > X.w) return false;
+            for (size_t i = 0; i < m; i++) sub_shifted(X.coef(i), X.w, t.coef(i), t.w, static_cast<unsigned>(s));
+        }
+    }
+    // Declassified: the reduced size sizes the next level.
+    F.bits = G.bits = declassify(poly_size(F, &G));
+    arena.release(mark);
+    return true;
+}
+
+}  // namespace kv::ntru

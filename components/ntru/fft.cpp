@@ -1,0 +1,70 @@
+// Floating-point FFT over Q[x]/(x^m+1) for the Babai rounding of Reduce
+// (Falcon specification v1.2, sections 3.6.1 and 4.4.3): a real polynomial is
+// evaluated at one root of each conjugate pair, via one complex DFT of size m/2
+// of the twisted half-packed sequence (a_k + i a_{k+m/2}) psi^k, psi = e^(i pi/m).
+#include <cmath>
+
+#include "components/ntru/internal.h"
+
+namespace kv::ntru {
+
+void fft_roots(Cplx *T, unsigned logn) {
+    size_t n = size_t{1} << logn;
+    const double pi = 3.14159265358979323846;
+    for (size_t k = 0; k < n; k++) {
+        double t = pi * static_cast<double>(k) / static_cast<double>(n);
+        T[k] = Cplx{std::cos(t), std::sin(t)};
+    }
+}
+
+namespace {
+
+inline Cplx mul(Cplx a, Cplx b) { return Cplx{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Cplx mul_conj(Cplx a, Cplx b) { return Cplx{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im}; }
+
+}  // namespace
+
+// Output at root psi^(4j+1) for the DFT index j, in bit-reversed DFT order.
+void fft_forward(Cplx *c, const double *a, size_t m, const Cplx *T, unsigned logn) {
+    size_t n = size_t{1} << logn;
+    size_t N = m / 2;
+    for (size_t k = 0; k < N; k++) c[k] = mul(Cplx{a[k], a[k + N]}, T[k * (n / m)]);
+    // Decimation in frequency, natural order in, bit-reversed order out;
+    // w_len^j = exp(2 pi i j / len) = T[j * 2n / len].
+    for (size_t len = N; len >= 2; len >>= 1) {
+        size_t half = len / 2;
+        size_t step = 2 * n / len;
+        for (size_t s = 0; s < N; s += len) {
+            for (size_t j = 0; j < half; j++) {
+                Cplx u = c[s + j], v = c[s + j + half];
+                c[s + j] = Cplx{u.re + v.re, u.im + v.im};
+                c[s + j + half] = mul(Cplx{u.re - v.re, u.im - v.im}, T[j * step]);
+            }
+        }
+    }
+}
+
+void fft_inverse(double *a, Cplx *c, size_t m, const Cplx *T, unsigned logn) {
+    size_t n = size_t{1} << logn;
+    size_t N = m / 2;
+    // Decimation in time, bit-reversed order in, natural order out, conjugate roots.
+    for (size_t len = 2; len <= N; len <<= 1) {
+        size_t half = len / 2;
+        size_t step = 2 * n / len;
+        for (size_t s = 0; s < N; s += len) {
+            for (size_t j = 0; j < half; j++) {
+                Cplx u = c[s + j], v = mul_conj(c[s + j + half], T[j * step]);
+                c[s + j] = Cplx{u.re + v.re, u.im + v.im};
+                c[s + j + half] = Cplx{u.re - v.re, u.im - v.im};
+            }
+        }
+    }
+    double inv = 1.0 / static_cast<double>(N);
+    for (size_t k = 0; k < N; k++) {
+        Cplx v = mul_conj(c[k], T[k * (n / m)]);
+        a[k] = v.re * inv;
+        a[k + N] = v.im * inv;
+    }
+}
+
+}  // namespace kv::ntru

@@ -1,0 +1,108 @@
+// Internal interfaces of the NTRU solver: the scratch arena, big-integer
+// polynomials, and the steps of NTRUSolve (Falcon specification v1.2,
+// section 3.8.2 and section 4.4.3).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "components/ntru/bigint.h"
+
+namespace kv::ntru {
+
+// Bump allocator over the caller's scratch area. A request that does not fit
+// returns nullptr (and the solver then reports failure).
+class Arena {
+public:
+    Arena(uint8_t *base, size_t len) : base_(base), len_(len) {}
+    template <class T>
+    T *take(size_t count) {
+        size_t a = alignof(T) < 16 ? 16 : alignof(T);
+        uintptr_t p = reinterpret_cast<uintptr_t>(base_) + used_;
+        size_t pad = (a - p % a) % a;
+        size_t bytes = count * sizeof(T);
+        if (pad + bytes > len_ - used_) return nullptr;
+        used_ += pad + bytes;
+        if (used_ > peak_) peak_ = used_;
+        return reinterpret_cast<T *>(base_ + used_ - bytes);
+    }
+    size_t mark() const { return used_; }
+    // Offset of p (inside the area) as a mark.
+    size_t offset_of(const void *p) const { return static_cast<size_t>(static_cast<const uint8_t *>(p) - base_); }
+    void release(size_t mark) { used_ = mark; }
+    size_t peak() const { return peak_; }
+
+private:
+    uint8_t *base_;
+    size_t len_;
+    size_t used_ = 0;
+    size_t peak_ = 0;
+};
+
+// A polynomial of n coefficients, coefficient i at d + i*w (w limbs), each a
+// signed big integer with -2^bits <= value < 2^bits. bits is public: a proven
+// bound or a declassified measurement.
+struct BigPoly {
+    Limb *d;
+    size_t n;
+    size_t w;
+    unsigned bits;
+    Limb *coef(size_t i) const { return d + i * w; }
+};
+
+// Signed size of the largest coefficient of a and b (b may be null), i.e. the
+// least s with -2^s <= a_i, b_i < 2^s; constant time, result still secret.
+unsigned poly_size(const BigPoly &a, const BigPoly *b);
+
+constexpr unsigned log2_exact(size_t m) {
+    unsigned r = 0;
+    while ((size_t{1} << r) < m) r++;
+    return r;
+}
+
+// Bound on the signed size of a product of polynomials mod x^m+1 with
+// coefficient sizes sa, sb (each coefficient a sum of m products).
+constexpr unsigned product_bits(unsigned sa, unsigned sb, size_t m) { return sa + sb + log2_exact(m) + 1; }
+
+// out <- a * b mod x^m + 1 (m = a.n = b.n = out.n). out.w must hold
+// product_bits(a.bits, b.bits, m); out.bits is set to that bound. Returns false
+// only when the arena is exhausted.
+bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
+
+// out (m/2 coefficients) <- N(f) = f0^2 - x f1^2, the field norm of f (m
+// coefficients) onto Z[x]/(x^(m/2)+1) (Falcon specification eq. 3.25); out.w
+// must hold 2*f.bits + log2(m) + 1 bits. out.bits is set to the measured size.
+bool field_norm(BigPoly &out, const BigPoly &f, Arena &arena);
+
+// out (m coefficients) <- Fp(x^2) * g(-x) mod x^m+1, Fp with m/2 coefficients
+// (Algorithm 6, lines 11-12). out.w must hold product_bits(Fp.bits, g.bits, m/2).
+bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
+
+// Complex value for the floating-point FFT of the Babai rounding.
+struct Cplx {
+    double re, im;
+};
+
+// T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
+void fft_roots(Cplx *T, unsigned logn);
+// c[0..m/2) <- values of the real polynomial a[0..m) at the roots of x^m+1
+// (one of each conjugate pair), in an internal order shared with fft_inverse.
+void fft_forward(Cplx *c, const double *a, size_t m, const Cplx *T, unsigned logn);
+// a[0..m) <- the real polynomial whose FFT is c (c is overwritten).
+void fft_inverse(double *a, Cplx *c, size_t m, const Cplx *T, unsigned logn);
+
+// Algorithm 7 Reduce: repeatedly (F, G) -= k*(f, g) with k rounded from
+// (F f* + G g*)/(f f* + g g*) in floating point, scaled to shrink F, G by about
+// 29 bits per round, until k = 0. F and G keep their storage (w limbs);
+// F.bits/G.bits are set to the measured final size. Returns false when the
+// arena is exhausted or F, G do not fit their storage.
+bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
+            Arena &arena);
+
+// Extended GCD at degree 1 (Falcon specification section 4.4.3, binary GCD,
+// grouped 31 steps at a time, fixed iteration count for the public sizes):
+// finds u, v with x*u - y*v = 1 for x, y >= 0 given in xw limbs of size
+// xy_bits. u, v are written in uw limbs (uw >= limbs_for_bits(xy_bits + 2)).
+// Returns false when gcd(x, y) != 1.
+bool xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, unsigned xy_bits, Arena &arena);
+
+}  // namespace kv::ntru

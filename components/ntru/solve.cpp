@@ -1,0 +1,207 @@
+// NTRUSolve (Falcon specification v1.2, Algorithm 6, with the realisation of
+// section 4.4.3): field norms of f and g down to degree 1, extended GCD there,
+// then at each degree the lift F = F'(x^2) g(-x), G = G'(x^2) f(-x) followed by
+// Reduce (Algorithm 7). Every integer operation is exact; floating point only
+// chooses the Babai multipliers. Working memory comes from the caller's
+// scratch; buffer sizes follow the measured (declassified) coefficient sizes
+// of each level, and scratch_bytes() bounds them for every int8 input.
+#include <cstring>
+
+#include "common/secure_zero.h"
+#include "components/ntru/internal.h"
+#include "components/ntru/ntru.h"
+
+namespace kv::ntru {
+
+namespace {
+
+// Reduced F, G may exceed the size of f, g at their level by at most this many
+// bits (a proven bound is not available; measured excess for Falcon and HAWK
+// keys stays far below). Larger values are treated as failure, which keeps
+// the memory bound of scratch_bytes() valid.
+constexpr unsigned kSlackBits = 96;
+
+// Worst-case coefficient size of the field norm tower for int8 inputs.
+constexpr unsigned tower_bits(unsigned logn, unsigned depth) {
+    unsigned b = 7;  // -128 <= f_i < 128
+    for (unsigned d = 0; d < depth; d++) b = 2 * b + (logn - d) + 1;
+    return b;
+}
+
+constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 16; }
+
+// Memory model of solve(): the tower of norms, the FFT roots, and the larger of
+// the descent's and the ascent's working areas at any level.
+constexpr size_t scratch_model(unsigned logn) {
+    size_t n = size_t{1} << logn;
+    size_t total = 0;
+    for (unsigned d = 0; d <= logn; d++) {
+        size_t m = n >> d;
+        unsigned b = d == 0 ? 7 : 2 * tower_bits(logn, d - 1) + (logn - d + 1) + 1;
+        total += 2 * bytes_of_limbs(m * limbs_for_bits(b));
+    }
+    total += n * sizeof(Cplx) + 16;
+    size_t work = 0;
+    for (unsigned d = 0; d <= logn; d++) {
+        size_t m = n >> d;
+        unsigned bf = tower_bits(logn, d);
+        size_t wf = limbs_for_bits(bf);
+        // Descent temporaries (field norm of level d into level d+1).
+        size_t sw = limbs_for_bits(2 * bf + logn - d + 1);
+        size_t norm = 2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m / 2 * sw) +
+                      2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(2 * wf) +
+                      24 * m + 64;
+        // Bottom: extended GCD and the scaled solution.
+        size_t W = (bf + 1) / kLimbBits + 2;
+        size_t gcd = bytes_of_limbs(W) * 8 + bytes_of_limbs(W + 1) * 3 + 4 * bytes_of_limbs(W + 2);
+        // Ascent at level d: previous F', G', unreduced F, G, and the larger of
+        // the lift's and Reduce's temporaries.
+        size_t asc = 0;
+        if (d < logn) {
+            unsigned bFp = d + 1 == logn ? tower_bits(logn, d + 1) + 2 + 32 : tower_bits(logn, d + 1) + kSlackBits;
+            size_t wFp = limbs_for_bits(bFp);
+            unsigned bu = bFp + bf + (logn - d) + 1;
+            size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
+            size_t pw = limbs_for_bits(bu);
+            size_t liftt = 2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m / 2 * pw) +
+                           bytes_of_limbs(m / 2 * wFp) + bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) +
+                           bytes_of_limbs(wFp + wf) + 24 * m + 64;
+            size_t tw = limbs_for_bits(30 + bf + (logn - d) + 1);
+            size_t red = 4 * (m / 2 * sizeof(Cplx) + 16) + 8 * m + 16 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
+                         bytes_of_limbs(m) + bytes_of_limbs(m * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(1 + wf) +
+                         24 * m + 64;
+            asc = 2 * bytes_of_limbs(m / 2 * wFp) + 2 * bytes_of_limbs(m * wU) + (liftt > red ? liftt : red);
+        }
+        size_t here = norm > gcd ? norm : gcd;
+        if (asc > here) here = asc;
+        if (here > work) work = here;
+    }
+    return total + work + 4096;
+}
+
+// dst[0..wd) <- x[0..wx) * c for 0 < c < 2^31 (signed x).
+void mul_small_scalar(Limb *dst, size_t wd, const Limb *x, size_t wx, uint32_t c, Limb *tmp) {
+    Limb s = big_abs(tmp, x, wx);
+    Limb cl = c & kLimbMask;
+    big_mul_unsigned(tmp + wx, tmp, wx, &cl, 1);
+    for (size_t j = 0; j < wd; j++) dst[j] = 0;
+    big_add_signed(dst, wd, tmp + wx, wx + 1 < wd ? wx + 1 : wd, s);
+}
+
+// Moves p (n coefficients of p.w limbs) to dst with w limbs each (w <= p.w
+// and the values fit in w limbs, so truncation keeps them); dst <= p.d.
+BigPoly compact(Limb *dst, const BigPoly &p, size_t w) {
+    for (size_t i = 0; i < p.n; i++) std::memmove(dst + i * w, p.coef(i), w * sizeof(Limb));
+    return BigPoly{dst, p.n, w, p.bits};
+}
+
+bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
+                 Arena &arena) {
+    size_t n = size_t{1} << logn;
+    BigPoly tf[kMaxLogn + 1], tg[kMaxLogn + 1];
+    tf[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
+    tg[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
+    if (tf[0].d == nullptr || tg[0].d == nullptr) return false;
+    for (size_t i = 0; i < n; i++) {
+        tf[0].d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
+        tg[0].d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
+    }
+    // Declassified: sizes of the inputs' coefficients (at most 7 bits).
+    tf[0].bits = declassify(poly_size(tf[0], nullptr));
+    tg[0].bits = declassify(poly_size(tg[0], nullptr));
+
+    // Descent: the field norm tower.
+    for (unsigned d = 0; d < logn; d++) {
+        size_t m = n >> d;
+        unsigned bf = 2 * tf[d].bits + log2_exact(m) + 1, bg = 2 * tg[d].bits + log2_exact(m) + 1;
+        tf[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bf), bf};
+        tg[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bg), bg};
+        tf[d + 1].d = arena.take<Limb>(m / 2 * tf[d + 1].w);
+        tg[d + 1].d = arena.take<Limb>(m / 2 * tg[d + 1].w);
+        if (tf[d + 1].d == nullptr || tg[d + 1].d == nullptr) return false;
+        if (!field_norm(tf[d + 1], tf[d], arena) || !field_norm(tg[d + 1], tg[d], arena)) return false;
+    }
+    Cplx *T = arena.take<Cplx>(n);
+    if (T == nullptr) return false;
+    fft_roots(T, logn);
+
+    // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
+    // (F, G) = (v c, u c).
+    const BigPoly &x = tf[logn], &y = tg[logn];
+    unsigned xy = x.bits > y.bits ? x.bits : y.bits;
+    size_t xw = x.w > y.w ? x.w : y.w;
+    size_t uw = limbs_for_bits(xy + 2);
+    size_t wout = limbs_for_bits(xy + 2 + 32);
+    BigPoly Fp{arena.take<Limb>(wout), 1, wout, xy + 2 + 32};
+    BigPoly Gp{arena.take<Limb>(wout), 1, wout, xy + 2 + 32};
+    Limb *xx = arena.take<Limb>(xw), *yy = arena.take<Limb>(xw);
+    Limb *u = arena.take<Limb>(uw), *v = arena.take<Limb>(uw), *tmp = arena.take<Limb>(2 * uw + 2);
+    if (Fp.d == nullptr || Gp.d == nullptr || xx == nullptr || yy == nullptr || u == nullptr || v == nullptr ||
+        tmp == nullptr)
+        return false;
+    big_set(xx, xw, x.d, x.w);
+    big_set(yy, xw, y.d, y.w);
+    if (!xgcd(u, v, uw, xx, yy, xw, xy, arena)) return false;
+    mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
+    mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
+    arena.release(arena.offset_of(Gp.d + wout));
+
+    // Ascent.
+    for (unsigned d = logn; d-- > 0;) {
+        size_t m = n >> d;
+        const BigPoly &fd = tf[d], &gd = tg[d];
+        unsigned bu1 = product_bits(Fp.bits, gd.bits, m / 2), bu2 = product_bits(Gp.bits, fd.bits, m / 2);
+        unsigned bu = bu1 > bu2 ? bu1 : bu2;
+        size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
+        BigPoly Fu{arena.take<Limb>(m * wU), m, wU, bu};
+        BigPoly Gu{arena.take<Limb>(m * wU), m, wU, bu};
+        if (Fu.d == nullptr || Gu.d == nullptr) return false;
+        if (!lift(Fu, Fp, gd, arena) || !lift(Gu, Gp, fd, arena)) return false;
+        if (!reduce(Fu, Gu, fd, gd, T, logn, arena)) return false;
+        unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
+        if (Fu.bits > sf + kSlackBits) return false;  // sizes are declassified
+        size_t w = limbs_for_bits(Fu.bits);
+        Limb *dst = Fp.d;
+        Fp = compact(dst, Fu, w);
+        Gp = compact(dst + m * w, Gu, w);
+        arena.release(arena.offset_of(dst + 2 * m * w));
+    }
+
+    // Degree n: F, G must fit the caller's bound. Fp.bits is public; the
+    // coefficients are then checked without branches.
+    if (Fp.bits > 16) return false;
+    Limb over = 0;
+    Limb lim = static_cast<Limb>(bound);
+    for (size_t i = 0; i < n; i++) {
+        int32_t a = static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1;
+        int32_t b = static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1;
+        Limb ma = static_cast<Limb>((a ^ (a >> 31)) - (a >> 31));
+        Limb mb = static_cast<Limb>((b ^ (b >> 31)) - (b >> 31));
+        over |= ct::mask_lt32(lim, ma) | ct::mask_lt32(lim, mb);
+    }
+    // Declassified rejection decision: the solution exceeds the bound.
+    if (declassify(over != 0)) return false;
+    for (size_t i = 0; i < n; i++) {
+        F[i] = static_cast<int16_t>(static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1);
+        G[i] = static_cast<int16_t>(static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+size_t scratch_bytes(unsigned logn) {
+    if (logn < 1 || logn > kMaxLogn) return 0;
+    return scratch_model(logn);
+}
+
+bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
+           uint8_t *scratch, size_t scratch_len) {
+    if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return false;
+    Arena arena(scratch, scratch_len);
+    bool ok = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
+    secure_zero(scratch, arena.peak());
+    return ok;
+}
+
+}  // namespace kv::ntru

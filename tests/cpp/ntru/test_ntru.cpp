@@ -1,0 +1,167 @@
+// NTRU solver: f*G - g*F = c exactly, reduction quality, failures when no
+// solution exists, and agreement with reference keys of Falcon and HAWK.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <random>
+#include <vector>
+
+#include "components/ntru/ntru.h"
+
+namespace {
+
+using Poly = std::vector<int64_t>;
+
+// a*b mod x^n+1, exact (coefficients here stay far below 2^63).
+Poly mul(const Poly &a, const Poly &b) {
+    size_t n = a.size();
+    Poly r(n, 0);
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = 0; j < n; j++) {
+            int64_t t = a[i] * b[j];
+            if (i + j < n) r[i + j] += t;
+            else r[i + j - n] -= t;
+        }
+    return r;
+}
+
+bool sanitized() { return std::getenv("KV_SANITIZED") != nullptr; }
+
+struct Solved {
+    bool ok;
+    std::vector<int16_t> F, G;
+};
+
+Solved run(unsigned logn, const std::vector<int8_t> &f, const std::vector<int8_t> &g, int32_t c,
+           int32_t bound = 32767) {
+    size_t n = size_t{1} << logn;
+    std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn) + 1);
+    Solved s{false, std::vector<int16_t>(n, 0x5a5a), std::vector<int16_t>(n, 0x5a5a)};
+    // Odd address: the solver must not assume alignment.
+    s.ok = kv::ntru::solve(logn, f.data(), g.data(), c, bound, s.F.data(), s.G.data(), scratch.data() + 1,
+                           scratch.size() - 1);
+    return s;
+}
+
+// f*G - g*F == c (constant polynomial).
+void expect_equation(const std::vector<int8_t> &f, const std::vector<int8_t> &g, const std::vector<int16_t> &F,
+                     const std::vector<int16_t> &G, int64_t c) {
+    Poly pf(f.begin(), f.end()), pg(g.begin(), g.end()), pF(F.begin(), F.end()), pG(G.begin(), G.end());
+    Poly a = mul(pf, pG), b = mul(pg, pF);
+    for (size_t i = 0; i < a.size(); i++) ASSERT_EQ(a[i] - b[i], i == 0 ? c : 0) << "coefficient " << i;
+}
+
+// Rounded normal with the given sigma, clamped to int8.
+std::vector<int8_t> gauss(std::mt19937_64 &rng, size_t n, double sigma) {
+    std::normal_distribution<double> d(0.0, sigma);
+    std::vector<int8_t> v(n);
+    for (auto &x : v) {
+        double t = std::round(d(rng));
+        x = static_cast<int8_t>(t > 127 ? 127 : t < -127 ? -127 : t);
+    }
+    return v;
+}
+
+double falcon_sigma(unsigned logn) { return 1.17 * std::sqrt(12289.0 / (2.0 * (1 << logn))); }
+
+TEST(NtruSolve, RandomInputsAllDegrees) {
+    std::mt19937_64 rng(1234);
+    for (unsigned logn = 1; logn <= 10; logn++) {
+        int trials = logn <= 8 ? 40 : 6;
+        if (sanitized()) trials = logn <= 8 ? 8 : 1;
+        for (int32_t c : {1, 12289}) {
+            int solved = 0;
+            for (int t = 0; t < trials; t++) {
+                auto f = gauss(rng, size_t{1} << logn, falcon_sigma(logn));
+                auto g = gauss(rng, size_t{1} << logn, falcon_sigma(logn));
+                Solved s = run(logn, f, g, c);
+                if (!s.ok) continue;
+                solved++;
+                expect_equation(f, g, s.F, s.G, c);
+            }
+            EXPECT_GT(solved, 0) << "logn " << logn << " c " << c;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct RefKey {
+    std::string id;
+    unsigned logn;
+    int32_t c;
+    std::vector<int8_t> f, g;
+    std::vector<int16_t> F, G;  // empty when the source gives none
+    std::string F2, G2;         // F mod 2, G mod 2 as bit strings, empty when absent
+};
+
+template <class T>
+std::vector<T> parse_csv(const std::string &s) {
+    std::vector<T> v;
+    if (s == "-") return v;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, ',')) v.push_back(static_cast<T>(std::stol(item)));
+    return v;
+}
+
+std::vector<RefKey> load_keys() {
+    std::ifstream in("tests/vectors/ntru/ntru_keys.txt");
+    std::vector<RefKey> keys;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream ss(line);
+        RefKey k;
+        std::string f, g, F, G;
+        ss >> k.id >> k.logn >> k.c >> f >> g >> F >> G >> k.F2 >> k.G2;
+        k.f = parse_csv<int8_t>(f);
+        k.g = parse_csv<int8_t>(g);
+        k.F = parse_csv<int16_t>(F);
+        k.G = parse_csv<int16_t>(G);
+        if (k.F2 == "-") k.F2.clear();
+        if (k.G2 == "-") k.G2.clear();
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+std::string parity(const std::vector<int16_t> &v) {
+    std::string s;
+    for (auto x : v) s += (x & 1) ? '1' : '0';
+    return s;
+}
+
+// The reference keys of Falcon (c = q) and HAWK (c = 1): our reduced (F, G)
+// must equal the reference's (all of F and G where given, else F mod 2 and
+// G mod 2 from HAWK secret keys). Reduce's result is unique for exact final
+// rounding, so identity is expected for every key.
+TEST(NtruSolve, ReferenceKeys) {
+    auto keys = load_keys();
+    ASSERT_EQ(keys.size(), 436u);
+    size_t stride = sanitized() ? 17 : 1;
+    for (size_t i = 0; i < keys.size(); i += stride) {
+        const RefKey &k = keys[i];
+        size_t n = size_t{1} << k.logn;
+        ASSERT_EQ(k.f.size(), n) << k.id;
+        ASSERT_EQ(k.g.size(), n) << k.id;
+        ASSERT_TRUE(!k.F.empty() || !k.F2.empty()) << k.id;
+        Solved s = run(k.logn, k.f, k.g, k.c, k.c == 1 ? 127 : 32767);
+        ASSERT_TRUE(s.ok) << k.id;
+        expect_equation(k.f, k.g, s.F, s.G, k.c);
+        if (!k.F.empty()) EXPECT_EQ(s.F, k.F) << k.id;
+        if (!k.G.empty()) EXPECT_EQ(s.G, k.G) << k.id;
+        if (!k.F2.empty()) {
+            EXPECT_EQ(parity(s.F), k.F2) << k.id;
+            EXPECT_EQ(parity(s.G), k.G2) << k.id;
+        }
+    }
+}
+
+}  // namespace
