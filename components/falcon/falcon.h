@@ -25,6 +25,12 @@ int decode_secret_key(const Params &p, SecretBasis &b, const uint8_t *sk);
 // when f is not invertible modulo q.
 int public_from_basis(const Params &p, uint16_t *h, const SecretBasis &b);
 
+// One coefficient of f or g: D_{Z, sigma_fg, 0} with sigma_fg = 1.17
+// sqrt(q / 2n) (Algorithm 5, lines 3 and 4), from 9 bytes of src: a 64-bit
+// big-endian value against the reverse cumulative table of |z|, then a sign
+// bit. Constant time.
+int32_t gaussian_fg(const Params &p, ByteSource &src);
+
 // Key generation from a 48-byte seed (SHAKE256 stream of the seed feeds the
 // Gaussian sampling of f and g). Writes pk (p.pk_bytes) and sk (p.sk_bytes).
 // Returns 0, or -1 when the key does not encode (or the NTRU solver is absent).

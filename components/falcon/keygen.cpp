@@ -1,9 +1,10 @@
 // Falcon key generation (Falcon specification v1.2, section 3.8, Algorithms
-// 4 and 5, eq. (3.28) and (3.29)): Gaussian f and g from a SHAKE256 stream,
+// 4 and 5, eq. (3.28)): Gaussian f and g from a SHAKE256 stream (tabulated,
+// section 4.4.1),
 // the invertibility and Gram-Schmidt norm checks, NTRUSolve through the
 // shared solver, h = g / f mod q, and the encodings of section 3.11.
-#include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "common/secure_zero.h"
 #include "components/falcon/codec.h"
@@ -18,13 +19,11 @@ namespace kv::falcon {
 
 namespace {
 
-// One coefficient of D_{Z, sigma_{f,g}}: the sum of 4096/n samples of
-// SamplerZ(0, sigma*) with sigma* = 1.17 sqrt(q / 8192) (eq. (3.29)).
-int32_t gaussian_fg(ByteSource &src, const Params &p, double isigma_star) {
-    int32_t v = 0;
-    for (size_t k = 0; k < 4096 / p.n; k++) v += sampler_z(src, 0.0, isigma_star, p.sigma_min);
-    return v;
-}
+#include "components/falcon/keygen_cdt.inc"
+
+// Working memory of the NTRU solver at logn = 10 (ntru::scratch_bytes(10) is
+// 225,976 bytes); checked at run time.
+constexpr size_t NTRU_SCRATCH_BYTES = 226 * 1024;
 
 // gamma^2 <= 1.17^2 q (eq. (3.28)): ||(g, -f)||^2 and
 // ||(q adj(f), q adj(g)) / (f adj(f) + g adj(g))||^2 = (q^2 / n) sum over all
@@ -51,11 +50,15 @@ bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
 int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
-    static_assert(sizeof(p) > 0);
-    alignas(8) uint8_t scratch[kv::ntru::scratch_bytes(LOGN_MAX)];
-    int r = kv::ntru::solve(p.logn, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, F, G, scratch, sizeof scratch);
-    secure_zero(scratch, sizeof scratch);
-    return r;
+    alignas(16) uint8_t scratch[NTRU_SCRATCH_BYTES];
+    Wiped<int16_t[N_MAX]> F16, G16;
+    if (!ntru::solve(p.logn, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, *F16, *G16, scratch, sizeof scratch))
+        return -1;
+    for (size_t j = 0; j < p.n; j++) {
+        F[j] = static_cast<int8_t>((*F16)[j]);
+        G[j] = static_cast<int8_t>((*G16)[j]);
+    }
+    return 0;
 #else
     (void)p, (void)F, (void)G, (void)f, (void)g;
     return -1;
@@ -64,8 +67,27 @@ int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int
 
 }  // namespace
 
+int32_t gaussian_fg(const Params &p, ByteSource &src) {
+    const uint64_t *rc = p.n == 512 ? KEYGEN_RCDT_512 : KEYGEN_RCDT_1024;
+    const size_t len = p.n == 512 ? std::size(KEYGEN_RCDT_512) : std::size(KEYGEN_RCDT_1024);
+    uint64_t u = 0;
+    for (int k = 0; k < 8; k++) u = (u << 8) | source_byte(src);
+    const uint32_t sign = source_byte(src) & 1;
+    uint32_t z = 0;
+    for (size_t k = 0; k < len; k++) {
+        // borrow of u - rc[k]: 1 when u < rc[k], i.e. |z| > k
+        const uint64_t r = rc[k];
+        z += static_cast<uint32_t>(((~u & r) | (~(u ^ r) & (u - r))) >> 63);
+    }
+    return static_cast<int32_t>((z ^ (0u - sign)) + sign);
+}
+
 int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t seed[SEED_BYTES]) {
-    const double isigma_star = 1.0 / (1.17 * std::sqrt(Q / 8192.0));
+#if defined(KV_FALCON_HAVE_NTRU)
+    if (ntru::scratch_bytes(p.logn) > NTRU_SCRATCH_BYTES) return -1;
+#else
+    return -1;  // built without the NTRU solver: no key generation
+#endif
     Wiped<ByteSource> src;
     source_init_shake(*src, seed, SEED_BYTES);
     Wiped<SecretBasis> b;
@@ -75,8 +97,8 @@ int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t se
         // beyond the secret-key field restarts, like the checks below.
         int32_t over = 0;
         for (size_t j = 0; j < p.n; j++) {
-            int32_t vf = gaussian_fg(*src, p, isigma_star);
-            int32_t vg = gaussian_fg(*src, p, isigma_star);
+            int32_t vf = gaussian_fg(p, *src);
+            int32_t vg = gaussian_fg(p, *src);
             over |= (vf > p.fg_max()) | (vf < -p.fg_max()) | (vg > p.fg_max()) | (vg < -p.fg_max());
             b->f[j] = static_cast<int8_t>(vf);
             b->g[j] = static_cast<int8_t>(vg);
@@ -85,13 +107,8 @@ int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t se
         // f invertible modulo q (line 7); h = g / f mod q for later.
         if (public_from_basis(p, h, *b) != 0) continue;
         if (!short_gram_schmidt(p, b->f, b->g)) continue;
-        if (solve_ntru(p, b->F, b->G, b->f, b->g) != 0) {
-#if defined(KV_FALCON_HAVE_NTRU)
-            continue;
-#else
-            return -1;
-#endif
-        }
+        // No solution, or F, G beyond [-127, 127]: restart (Algorithm 5, line 13).
+        if (solve_ntru(p, b->F, b->G, b->f, b->g) != 0) continue;
         break;
     }
     // Secret key: header, f, g, F.

@@ -627,3 +627,87 @@ TEST(FalconApi, AttachedForms) {
         kv::test::rng_reset();
     }
 }
+
+// ---------------------------------------------------------------- key generation
+
+// f and g coefficients: mean 0 and variance sigma_fg^2 = 1.17^2 q / 2n.
+TEST(FalconKeygen, GaussianForFAndG) {
+    for (const Params *p : SETS) {
+        const uint8_t seed[1] = {static_cast<uint8_t>(p->logn)};
+        ByteSource src;
+        source_init_shake(src, seed, 1);
+        const double sigma2 = 1.17 * 1.17 * Q / (2.0 * p->n);
+        const int N = sanitized() ? 20000 : 200000;
+        double sum = 0, sq = 0;
+        for (int k = 0; k < N; k++) {
+            double z = gaussian_fg(*p, src);
+            sum += z;
+            sq += z * z;
+        }
+        EXPECT_NEAR(sum / N, 0.0, 5 * std::sqrt(sigma2 / N));
+        EXPECT_NEAR(sq / N, sigma2, 5 * sigma2 * std::sqrt(2.0 / N));
+        EXPECT_EQ(source_consumed(src), 9u * N);
+    }
+}
+
+// Generated keys: the secret key decodes (G recomputed in range), gives back
+// the public key, and signs; the same seed gives the same key.
+TEST(FalconKeygen, KeysFromSeedsAreConsistent) {
+#if defined(KV_FALCON_NO_KEYGEN)
+    GTEST_SKIP() << "built without the NTRU solver";
+#endif
+    for (const Params *p : SETS) {
+        for (uint8_t s = 0; s < (sanitized() ? 1 : 3); s++) {
+            uint8_t seed[SEED_BYTES];
+            std::memset(seed, 0x11 * (s + 1), sizeof seed);
+            std::vector<uint8_t> pk(p->pk_bytes), sk(p->sk_bytes), pk2(p->pk_bytes), sk2(p->sk_bytes);
+            ASSERT_EQ(keygen_from_seed(*p, pk.data(), sk.data(), seed), 0);
+            ASSERT_EQ(keygen_from_seed(*p, pk2.data(), sk2.data(), seed), 0);
+            EXPECT_EQ(pk, pk2);
+            EXPECT_EQ(sk, sk2);
+            EXPECT_EQ(pk[0], p->pk_header());
+            EXPECT_EQ(sk[0], p->sk_header());
+            auto b = std::make_unique<SecretBasis>();
+            ASSERT_EQ(decode_secret_key(*p, *b, sk.data()), 0);
+            auto eb = std::make_unique<ExpandedBasis>();
+            ASSERT_EQ(expand_basis(*p, *eb, *b), 0);  // f G - g F = q
+            std::vector<uint16_t> h(p->n);
+            ASSERT_EQ(public_from_basis(*p, h.data(), *b), 0);
+            std::vector<uint8_t> mypk(p->pk_bytes);
+            mypk[0] = p->pk_header();
+            modq_encode(mypk.data() + 1, h.data(), p->logn);
+            EXPECT_EQ(mypk, pk);
+            uint8_t nonce[NONCE_BYTES] = {1}, sseed[SEED_BYTES] = {2};
+            std::vector<uint8_t> sig(p->sig_bytes);
+            ASSERT_EQ(sign_with_randomness(*p, sig.data(), seed, 7, sk.data(), nonce, sseed), 0);
+            EXPECT_EQ(verify(*p, sig.data(), sig.size(), seed, 7, pk.data()), 0);
+        }
+    }
+}
+
+// The key-pair operation draws 48 bytes once; a failed draw wipes both keys.
+TEST(FalconApi, KeypairDrawAndFailure) {
+#if defined(KV_FALCON_NO_KEYGEN)
+    GTEST_SKIP() << "built without the NTRU solver";
+#endif
+    for (const Api &a : APIS) {
+        const Params &p = *a.p;
+        std::vector<uint8_t> pk(p.pk_bytes), sk(p.sk_bytes), pk2(p.pk_bytes), sk2(p.sk_bytes);
+        uint8_t script[SEED_BYTES];
+        for (size_t j = 0; j < sizeof script; j++) script[j] = static_cast<uint8_t>(3 * j);
+        kv::test::rng_reset();
+        kv::test::rng_script(script, sizeof script);
+        ASSERT_EQ(a.keypair(pk.data(), sk.data()), 0);
+        EXPECT_EQ(kv::test::rng_calls(), 1);
+        EXPECT_EQ(kv::test::rng_bytes(), SEED_BYTES);
+        ASSERT_EQ(keygen_from_seed(p, pk2.data(), sk2.data(), script), 0);
+        EXPECT_EQ(pk, pk2);
+        EXPECT_EQ(sk, sk2);
+        kv::test::rng_reset();
+        kv::test::rng_fail_from(0);
+        EXPECT_EQ(a.keypair(pk.data(), sk.data()), -1);
+        for (uint8_t x : pk) ASSERT_EQ(x, 0);
+        for (uint8_t x : sk) ASSERT_EQ(x, 0);
+        kv::test::rng_reset();
+    }
+}
