@@ -1,6 +1,8 @@
 // Times kv::ntru::solve on Falcon-like random (f, g) (rounded normal with
-// sigma = 1.17 sqrt(q/2n)) and HAWK-like ones (centred binomial, variance n/256... 2 or 4).
-#include <chrono>
+// sigma = 1.17 sqrt(q/2n), c = q) and HAWK-like ones (centred binomial of
+// n/64 bits, c = 1, bound 127); reports process CPU time per solve, which
+// stays meaningful on a shared machine.
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,11 +47,11 @@ int main(int argc, char **argv) {
                 }
                 if (((sf & 1) == 0) || ((sg & 1) == 0)) continue;  // both callers require odd resultants
                 tried++;
-                auto t0 = std::chrono::steady_clock::now();
+                std::clock_t t0 = std::clock();
                 bool r = kv::ntru::solve(logn, f.data(), g.data(), kind == 0 ? 12289 : 1, kind == 0 ? 32767 : 127,
                                          F.data(), G.data(), scratch.data(), scratch.size());
-                auto t1 = std::chrono::steady_clock::now();
-                secs += std::chrono::duration<double>(t1 - t0).count();
+                std::clock_t t1 = std::clock();
+                secs += static_cast<double>(t1 - t0) / CLOCKS_PER_SEC;
                 ok += r;
             }
             std::printf("%s n=%zu: %d/%d solved, %.3f ms/solve, %.1f solves/s, scratch %zu bytes\n",

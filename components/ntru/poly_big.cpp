@@ -5,24 +5,35 @@
 
 namespace kv::ntru {
 
+namespace {
+
+// ORs |x_i| (one's complement for negatives) of limbs [j0, j0+cnt) of every
+// coefficient of p into acc (limbs beyond p.w are sign extension).
+void or_block(Limb *acc, const BigPoly &p, size_t j0, size_t cnt) {
+    for (size_t i = 0; i < p.n; i++) {
+        const Limb *x = p.coef(i);
+        Limb s = big_sign(x, p.w) & kLimbMask;
+        size_t hi = j0 + cnt < p.w ? j0 + cnt : p.w;
+        for (size_t j = j0; j < hi; j++) acc[j - j0] |= x[j] ^ s;
+    }
+}
+
+}  // namespace
+
 unsigned poly_size(const BigPoly &a, const BigPoly *b) {
     size_t w = a.w;
     if (b != nullptr && b->w > w) w = b->w;
     unsigned r = 0;
-    for (size_t j = 0; j < w; j++) {
-        Limb acc = 0;
-        for (size_t i = 0; i < a.n; i++) {
-            const Limb *x = a.coef(i);
-            acc |= big_limb(x, a.w, j) ^ (big_sign(x, a.w) & kLimbMask);
+    constexpr size_t kBlock = 32;
+    for (size_t j0 = 0; j0 < w; j0 += kBlock) {
+        Limb acc[kBlock] = {};
+        size_t cnt = w - j0 < kBlock ? w - j0 : kBlock;
+        or_block(acc, a, j0, cnt);
+        if (b != nullptr) or_block(acc, *b, j0, cnt);
+        for (size_t j = 0; j < cnt; j++) {
+            Limb nz = ct::mask_nonzero32(acc[j]);
+            r = ct::select32(nz, static_cast<Limb>(kLimbBits * (j0 + j) + bitlen31(acc[j])), r);
         }
-        if (b != nullptr) {
-            for (size_t i = 0; i < b->n; i++) {
-                const Limb *x = b->coef(i);
-                acc |= big_limb(x, b->w, j) ^ (big_sign(x, b->w) & kLimbMask);
-            }
-        }
-        Limb nz = ct::mask_nonzero32(acc);
-        r = ct::select32(nz, static_cast<Limb>(kLimbBits * j + bitlen31(acc)), r);
     }
     return r;
 }

@@ -2,7 +2,10 @@
 // solution exists, and agreement with reference keys of Falcon and HAWK.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <tuple>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -89,6 +92,131 @@ TEST(NtruSolve, RandomInputsAllDegrees) {
     }
 }
 
+
+// Cases where no solution exists, or the caller's limits reject it: solve()
+// returns false and leaves F, G untouched.
+TEST(NtruSolve, ReportsFailure) {
+    std::mt19937_64 rng(99);
+    const std::vector<int16_t> untouched(size_t{1} << 9, 0x5a5a);
+    for (unsigned logn : {1u, 4u, 9u}) {
+        size_t n = size_t{1} << logn;
+        auto f = gauss(rng, n, falcon_sigma(logn));
+        auto g = gauss(rng, n, falcon_sigma(logn));
+        // Make both resultants even: N(f) at degree 1 is f(1)^n mod 2.
+        auto fe = f, ge = g;
+        if ((std::accumulate(fe.begin(), fe.end(), 0) & 1) != 0) fe[0] ^= 1;
+        if ((std::accumulate(ge.begin(), ge.end(), 0) & 1) != 0) ge[0] ^= 1;
+        struct Case {
+            const char *what;
+            std::vector<int8_t> f, g;
+            int32_t c;
+        } cases[] = {
+            {"both resultants even, c=1", fe, ge, 1},
+            {"both resultants even, c=q", fe, ge, 12289},
+            {"f = g", f, f, 1},
+            {"f = -g", f, std::vector<int8_t>(n), 1},
+            {"f = 0", std::vector<int8_t>(n, 0), g, 12289},
+            {"f = 2g", g, g, 1},
+        };
+        for (size_t i = 0; i < n; i++) {
+            cases[3].g[i] = static_cast<int8_t>(-f[i]);
+            cases[5].f[i] = static_cast<int8_t>(2 * (g[i] / 2 == 0 ? 1 : g[i] / 2));
+            cases[5].g[i] = static_cast<int8_t>(g[i] / 2 == 0 ? 1 : g[i] / 2);
+        }
+        for (auto &c : cases) {
+            Solved s = run(logn, c.f, c.g, c.c);
+            EXPECT_FALSE(s.ok) << c.what << " logn " << logn;
+            EXPECT_TRUE(std::equal(s.F.begin(), s.F.end(), untouched.begin())) << c.what;
+            EXPECT_TRUE(std::equal(s.G.begin(), s.G.end(), untouched.begin())) << c.what;
+        }
+    }
+}
+
+// The bound on F, G and the scratch length are honoured.
+TEST(NtruSolve, BoundAndScratchLimits) {
+    std::mt19937_64 rng(5);
+    unsigned logn = 9;
+    size_t n = size_t{1} << logn;
+    for (;;) {
+        auto f = gauss(rng, n, falcon_sigma(logn));
+        auto g = gauss(rng, n, falcon_sigma(logn));
+        Solved s = run(logn, f, g, 12289);
+        if (!s.ok) continue;
+        int32_t mx = 0;
+        for (size_t i = 0; i < n; i++) mx = std::max({mx, std::abs(int32_t{s.F[i]}), std::abs(int32_t{s.G[i]})});
+        Solved at = run(logn, f, g, 12289, mx);
+        EXPECT_TRUE(at.ok);
+        EXPECT_EQ(at.F, s.F);
+        Solved below = run(logn, f, g, 12289, mx - 1);
+        EXPECT_FALSE(below.ok);
+        // Too little scratch fails cleanly; the advertised size suffices.
+        std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+        std::vector<int16_t> F(n), G(n);
+        EXPECT_FALSE(kv::ntru::solve(logn, f.data(), g.data(), 12289, 32767, F.data(), G.data(), scratch.data(),
+                                     scratch.size() / 8));
+        EXPECT_TRUE(kv::ntru::solve(logn, f.data(), g.data(), 12289, 32767, F.data(), G.data(), scratch.data(),
+                                    scratch.size()));
+        EXPECT_EQ(F, s.F);
+        // The scratch is wiped on return.
+        EXPECT_TRUE(std::all_of(scratch.begin(), scratch.end(), [](uint8_t b) { return b == 0; }));
+        break;
+    }
+    // Arguments outside the documented ranges.
+    std::vector<int8_t> f(4, 1), g(4, 0);
+    g[0] = 1;
+    EXPECT_EQ(kv::ntru::scratch_bytes(0), 0u);
+    EXPECT_EQ(kv::ntru::scratch_bytes(11), 0u);
+    for (auto [logn, c, bound] : {std::tuple{0u, 1, 100}, std::tuple{11u, 1, 100}, std::tuple{2u, 0, 100},
+                                  std::tuple{2u, -1, 100}, std::tuple{2u, 1, -1}, std::tuple{2u, 1, 40000}}) {
+        std::vector<uint8_t> scratch(1 << 20);
+        std::vector<int16_t> F(4), G(4);
+        EXPECT_FALSE(kv::ntru::solve(logn, f.data(), g.data(), c, bound, F.data(), G.data(), scratch.data(),
+                                     scratch.size()));
+    }
+}
+
+// Extreme and structured inputs: the largest int8 coefficients (sizes near
+// the scratch model's worst case) and units (f = 1, g = 0 or x^k).
+TEST(NtruSolve, ExtremeAndStructuredInputs) {
+    for (unsigned logn = 1; logn <= (sanitized() ? 6u : 10u); logn++) {
+        size_t n = size_t{1} << logn;
+        std::vector<std::pair<std::vector<int8_t>, std::vector<int8_t>>> inputs;
+        std::vector<int8_t> one(n, 0), xk(n, 0), big(n), big2(n);
+        one[0] = 1;
+        xk[n - 1] = -1;
+        std::mt19937_64 rng(logn);
+        for (size_t i = 0; i < n; i++) {
+            big[i] = static_cast<int8_t>((rng() & 1) != 0 ? -128 : 127);
+            big2[i] = static_cast<int8_t>((rng() & 1) != 0 ? -128 : 127);
+        }
+        big[0] = 127;  // make f(1) odd
+        inputs.push_back({one, std::vector<int8_t>(n, 0)});
+        inputs.push_back({one, xk});
+        inputs.push_back({xk, one});
+        inputs.push_back({big, big2});
+        for (auto &[f, g] : inputs) {
+            for (int32_t c : {1, 12289}) {
+                Solved s = run(logn, f, g, c);
+                // Units always have a solution with small F, G.
+                if (&f == &inputs[0].first || &f == &inputs[1].first || &f == &inputs[2].first) {
+                    ASSERT_TRUE(s.ok) << "logn " << logn;
+                }
+                if (s.ok) expect_equation(f, g, s.F, s.G, c);
+                // The advertised scratch size is never what makes it fail.
+                size_t m = size_t{1} << logn;
+                std::vector<uint8_t> roomy(8 * kv::ntru::scratch_bytes(logn));
+                std::vector<int16_t> F(m), G(m);
+                bool ok = kv::ntru::solve(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), roomy.data(),
+                                          roomy.size());
+                EXPECT_EQ(ok, s.ok) << "logn " << logn;
+                if (ok && s.ok) {
+                    EXPECT_EQ(F, s.F);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -155,8 +283,12 @@ TEST(NtruSolve, ReferenceKeys) {
         Solved s = run(k.logn, k.f, k.g, k.c, k.c == 1 ? 127 : 32767);
         ASSERT_TRUE(s.ok) << k.id;
         expect_equation(k.f, k.g, s.F, s.G, k.c);
-        if (!k.F.empty()) EXPECT_EQ(s.F, k.F) << k.id;
-        if (!k.G.empty()) EXPECT_EQ(s.G, k.G) << k.id;
+        if (!k.F.empty()) {
+            EXPECT_EQ(s.F, k.F) << k.id;
+        }
+        if (!k.G.empty()) {
+            EXPECT_EQ(s.G, k.G) << k.id;
+        }
         if (!k.F2.empty()) {
             EXPECT_EQ(parity(s.F), k.F2) << k.id;
             EXPECT_EQ(parity(s.G), k.G2) << k.id;
