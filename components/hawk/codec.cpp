@@ -28,9 +28,10 @@ bool encode_public(const Params &P, const int16_t *q00, const int16_t *q01, uint
     BitWriter w(pk, P.pk_bytes);
     gr_encode(w, head, half, P.low00);
     w.put_bits(static_cast<uint32_t>(q00[0]) & ((1u << eb) - 1u), eb);
-    w.pos = (w.pos + 7) & ~static_cast<size_t>(7);
+    w.pad_to_byte();
     gr_encode(w, q01, P.n, P.low01);
-    return !w.overflow && w.pos <= w.cap_bits;
+    w.flush();
+    return !w.overflow();
 }
 
 bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q01) {
@@ -39,8 +40,7 @@ bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q0
     BitReader r(pk, P.pk_bytes);
     if (!gr_decode(r, q00, half, P.low00, P.high00)) return false;
     if (r.remaining() < eb) return false;
-    uint32_t e = 0;
-    for (unsigned j = 0; j < eb; j++) e |= static_cast<uint32_t>(r.get()) << j;
+    const uint32_t e = r.get_bits(eb);
     if (!r.skip_zero_pad()) return false;
     // The constant coefficient is kept on 16 bits, as the format defines.
     const uint32_t c0 = (static_cast<uint32_t>(static_cast<int32_t>(q00[0])) << eb) | e;
@@ -49,7 +49,7 @@ bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q0
     for (size_t i = 1; i < half; i++) q00[n - i] = static_cast<int16_t>(-q00[i]);
     if (!gr_decode(r, q01, n, P.low01, P.high01)) return false;
     if (!r.skip_zero_pad()) return false;
-    return zero_tail(pk, r.pos / 8, P.pk_bytes);
+    return zero_tail(pk, r.bit_pos() / 8, P.pk_bytes);
 }
 
 void encode_secret(const Params &P, const uint8_t *kgseed, const int8_t *F, const int8_t *G, const uint8_t *hpub,
@@ -76,7 +76,8 @@ bool encode_signature(const Params &P, const uint8_t *salt, const int16_t *s1, u
     std::memset(enc, 0, P.sig_enc_bytes());
     BitWriter w(enc, P.sig_enc_bytes());
     gr_encode(w, s1, P.n, P.low_s1);
-    return !w.overflow;
+    w.flush();
+    return !w.overflow();
 }
 
 bool decode_signature(const Params &P, const uint8_t *sig, int16_t *s1) {
@@ -85,7 +86,7 @@ bool decode_signature(const Params &P, const uint8_t *sig, int16_t *s1) {
     BitReader r(enc, len);
     if (!gr_decode(r, s1, P.n, P.low_s1, P.high_s1)) return false;
     if (!r.skip_zero_pad()) return false;
-    return zero_tail(enc, r.pos / 8, len);
+    return zero_tail(enc, r.bit_pos() / 8, len);
 }
 
 }  // namespace kv::hawk

@@ -1,69 +1,71 @@
 // Golomb-Rice encoding and decoding of the HAWK document (sign bits, low
-// parts, unary high parts), least significant bit first.
+// parts, unary high parts), least significant bit first, a word at a time.
 #include "components/hawk/golomb_rice.h"
+
+#include <bit>
 
 namespace kv::hawk {
 
-void BitWriter::put(unsigned bit) {
-    if (pos >= cap_bits) {
-        overflow = true;
-        return;
+uint64_t BitReader::window() const {
+    const size_t b = pos_ >> 3;
+    uint64_t v = 0;
+    if (b + 8 <= len_) {
+        for (int i = 7; i >= 0; i--) v = (v << 8) | buf_[b + static_cast<size_t>(i)];
+    } else {
+        for (size_t i = len_; i-- > b;) v = (v << 8) | buf_[i];
     }
-    buf[pos >> 3] = static_cast<uint8_t>(buf[pos >> 3] | ((bit & 1u) << (pos & 7)));
-    pos++;
+    return v >> (pos_ & 7);
 }
 
-void BitWriter::put_bits(uint32_t v, unsigned count) {
-    for (unsigned i = 0; i < count; i++) put((v >> i) & 1u);
+bool BitReader::get_unary(uint32_t zmax, uint32_t *z) {
+    const uint64_t w = window();
+    // w holds at least 57 bits of data (or all that is left), zero beyond.
+    if (w == 0) return false;  // zmax <= 32 zeros seen, or the data ended
+    const uint32_t c = static_cast<uint32_t>(std::countr_zero(w));
+    if (c >= zmax) return false;
+    pos_ += c + 1;
+    *z = c;
+    return true;
 }
 
 bool BitReader::skip_zero_pad() {
-    bool ok = true;
-    while ((pos & 7) != 0) {
-        if (pos >= len_bits) break;
-        if (get() != 0) ok = false;
-    }
-    return ok;
+    const unsigned r = static_cast<unsigned>(pos_ & 7);
+    if (r == 0) return true;
+    const uint32_t rest = get_bits(8 - r);
+    return rest == 0;
 }
 
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
-    for (size_t i = 0; i < k; i++) w.put(a[i] < 0 ? 1u : 0u);
+    for (size_t i = 0; i < k; i += 8) {
+        uint32_t s = 0;
+        for (unsigned j = 0; j < 8; j++) s |= (static_cast<uint32_t>(static_cast<uint16_t>(a[i + j])) >> 15) << j;
+        w.put_bits(s, 8);
+    }
     const uint32_t lmask = (1u << low) - 1u;
     for (size_t i = 0; i < k; i++) {
         const int32_t v = a[i];
-        const uint32_t m = static_cast<uint32_t>(v < 0 ? -v - 1 : v);
+        const uint32_t m = static_cast<uint32_t>(v ^ (v >> 31));  // v, or -v - 1 when negative
         w.put_bits(m & lmask, low);
     }
     for (size_t i = 0; i < k; i++) {
         const int32_t v = a[i];
-        const uint32_t m = static_cast<uint32_t>(v < 0 ? -v - 1 : v);
-        for (uint32_t z = m >> low; z > 0; z--) w.put(0);
-        w.put(1);
-        if (w.overflow) return;
+        const uint32_t z = static_cast<uint32_t>(v ^ (v >> 31)) >> low;
+        w.put_bits(1u << z, z + 1);
     }
 }
 
 bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
     if (r.remaining() < k * (low + 1)) return false;
-    const size_t sign_pos = r.pos;
-    r.pos += k;
-    // Low parts: k * low bits after the sign bits.
-    for (size_t i = 0; i < k; i++) {
-        uint32_t m = 0;
-        for (unsigned j = 0; j < low; j++) m |= static_cast<uint32_t>(r.get()) << j;
-        a[i] = static_cast<int16_t>(m);
-    }
+    uint8_t signs[1024 / 8];
+    for (size_t i = 0; i < k / 8; i++) signs[i] = static_cast<uint8_t>(r.get_bits(8));
+    for (size_t i = 0; i < k; i++) a[i] = static_cast<int16_t>(r.get_bits(low));
     const uint32_t zmax = 1u << (L - low);
     for (size_t i = 0; i < k; i++) {
-        uint32_t z = 0;
-        for (;;) {
-            if (r.pos >= r.len_bits) return false;
-            if (r.get() != 0) break;
-            if (++z >= zmax) return false;
-        }
-        const uint32_t m = (z << low) | static_cast<uint32_t>(a[i]);
-        const unsigned s = (r.buf[(sign_pos + i) >> 3] >> ((sign_pos + i) & 7)) & 1u;
-        a[i] = static_cast<int16_t>(s ? -static_cast<int32_t>(m) - 1 : static_cast<int32_t>(m));
+        uint32_t z;
+        if (!r.get_unary(zmax, &z)) return false;
+        const int32_t m = static_cast<int32_t>((z << low) | static_cast<uint32_t>(a[i]));
+        const int32_t s = -static_cast<int32_t>((signs[i >> 3] >> (i & 7)) & 1u);
+        a[i] = static_cast<int16_t>(m ^ s);  // m, or -m - 1 for a set sign bit
     }
     return true;
 }

@@ -8,39 +8,84 @@
 
 namespace kv::hawk {
 
-// Writes bits into a zeroed buffer of cap bytes.
-struct BitWriter {
-    uint8_t *buf;
-    size_t cap_bits;
-    size_t pos;  // bits written so far
-    bool overflow;
+// Appends bits (least significant first) to a buffer of cap bytes; bytes
+// past the end are not written and set `overflow`.
+class BitWriter {
+public:
+    BitWriter(uint8_t *b, size_t cap_bytes) : buf_(b), cap_(cap_bytes) {}
+    // count <= 32
+    void put_bits(uint32_t v, unsigned count) {
+        acc_ |= static_cast<uint64_t>(v) << nacc_;
+        nacc_ += count;
+        pos_ += count;
+        while (nacc_ >= 8) emit();
+    }
+    // Zero bits up to the next byte boundary.
+    void pad_to_byte() {
+        if (nacc_ > 0) {
+            pos_ += 8 - nacc_;
+            nacc_ = 8;
+            emit();
+        }
+    }
+    // Writes out a last partial byte (zero-padded).
+    void flush() { pad_to_byte(); }
+    size_t bit_pos() const { return pos_; }
+    bool overflow() const { return overflow_; }
 
-    BitWriter(uint8_t *b, size_t cap_bytes) : buf(b), cap_bits(8 * cap_bytes), pos(0), overflow(false) {}
-    void put(unsigned bit);
-    void put_bits(uint32_t v, unsigned count);  // LSB first
-    size_t bytes_used() const { return (pos + 7) / 8; }
+private:
+    void emit() {
+        if (byte_ < cap_) {
+            buf_[byte_] = static_cast<uint8_t>(acc_);
+        } else {
+            overflow_ = true;
+        }
+        byte_++;
+        acc_ >>= 8;
+        nacc_ -= 8;
+    }
+    uint8_t *buf_;
+    size_t cap_;
+    size_t byte_ = 0;
+    size_t pos_ = 0;
+    uint64_t acc_ = 0;
+    unsigned nacc_ = 0;
+    bool overflow_ = false;
 };
 
-// Reads bits from len bytes.
-struct BitReader {
-    const uint8_t *buf;
-    size_t len_bits;
-    size_t pos;
-
-    BitReader(const uint8_t *b, size_t len_bytes) : buf(b), len_bits(8 * len_bytes), pos(0) {}
-    unsigned get() { unsigned v = (buf[pos >> 3] >> (pos & 7)) & 1u; pos++; return v; }
-    size_t remaining() const { return len_bits - pos; }
-    // True when every bit from pos up to the next byte boundary is zero; moves
-    // pos to that boundary.
+// Reads bits (least significant first) from len bytes.
+class BitReader {
+public:
+    BitReader(const uint8_t *b, size_t len_bytes) : buf_(b), len_(len_bytes) {}
+    size_t remaining() const { return 8 * len_ - pos_; }
+    size_t bit_pos() const { return pos_; }
+    // count <= 32 bits; the caller checks remaining() first.
+    uint32_t get_bits(unsigned count) {
+        const uint32_t v = static_cast<uint32_t>(window() & ((uint64_t{1} << count) - 1));
+        pos_ += count;
+        return v;
+    }
+    // Counts zero bits up to and including the next one bit. False when the
+    // count reaches zmax (<= 32) or the data ends first.
+    bool get_unary(uint32_t zmax, uint32_t *z);
+    // True when every bit up to the next byte boundary is zero; moves there.
     bool skip_zero_pad();
+
+private:
+    // The next (up to) 64 bits from pos, zero beyond the end of the data.
+    uint64_t window() const;
+    const uint8_t *buf_;
+    size_t len_;
+    size_t pos_ = 0;
 };
 
-// Encodes a[0..k) (k a multiple of 8, values in [-2^L, 2^L - 1], which the
-// caller guarantees) with `low` low bits. Sets w.overflow when it does not fit.
+// Encodes a[0..k) (k a multiple of 8, values in [-2^L, 2^L - 1] with
+// L - low <= 16, which the caller guarantees) with `low` low bits.
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 
-// Decodes k values with parameters (low, L) into a. Returns false when the
-// data ends early or a unary part reaches 2^(L - low) zero bits.
+// Decodes k values (k a multiple of 8, starting at a byte boundary) with
+// parameters (low, L) into a. Returns false when the data ends early or a
+// unary part reaches 2^(L - low) zero bits.
 bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
 
 }  // namespace kv::hawk

@@ -2,8 +2,6 @@
 // interleaved 64-bit output words.
 #include "components/hawk/shake4.h"
 
-#include "common/secure_zero.h"
-
 namespace kv::hawk {
 
 void Shake256x4::init(const uint8_t *p0, size_t l0, const uint8_t *p1, size_t l1, const uint8_t *p2, size_t l2,
@@ -22,22 +20,21 @@ void Shake256x4::init(const uint8_t *p0, size_t l0, const uint8_t *p1, size_t l1
 }
 
 void Shake256x4::squeeze_words(uint64_t *out, size_t nw) {
-    uint8_t buf[8 * 32];
-    while (nw > 0) {
-        size_t k = nw < 32 ? nw : 32;
-        for (unsigned j = 0; j < 4; j++) {
-            keccak::squeeze(inst[j], buf, 8 * k);
-            for (size_t w = 0; w < k; w++) {
-                const uint8_t *b = buf + 8 * w;
-                uint64_t v = 0;
-                for (int i = 7; i >= 0; i--) v = (v << 8) | b[i];
-                out[4 * w + j] = v;
+    // The four sponges stay in step and are squeezed in whole 64-bit lanes
+    // (the rate, 136 bytes, is 17 lanes), so output words are state lanes.
+    for (size_t w = 0; w < nw; w++) {
+        if (inst[0].pos >= inst[0].rate) {
+            for (auto &c : inst) {
+                keccak::f1600(c.st);
+                c.pos = 0;
             }
         }
-        out += 4 * k;
-        nw -= k;
+        const uint32_t lane = inst[0].pos >> 3;
+        for (unsigned j = 0; j < 4; j++) {
+            out[4 * w + j] = inst[j].st[lane];
+            inst[j].pos += 8;
+        }
     }
-    secure_zero(buf, sizeof buf);
 }
 
 void Shake256x4::wipe() {

@@ -1,0 +1,361 @@
+// HAWK component internals: the fixed-point FFT table, the NTT modulo p1 and
+// p2, Golomb-Rice coding, SHAKE256x4, GF(2) products, and every intermediate
+// value of the reference's worked examples (IntermediateValues512/1024.txt):
+// key generation, signing and the fixed-point rebuilding of s0 in verification.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "components/hawk/codec.h"
+#include "components/hawk/fxfft.h"
+#include "components/hawk/golomb_rice.h"
+#include "components/hawk/modp.h"
+#include "components/hawk/norm_check.h"
+#include "components/hawk/poly2.h"
+#include "components/hawk/quad_form.h"
+#include "components/hawk/rebuild_s0.h"
+#include "components/hawk/regen_fg.h"
+#include "components/hawk/sampler.h"
+#include "components/hawk/shake4.h"
+#include "tests/cpp/hawk/hawk_test_util.h"
+#include "tests/cpp/hawk/intermediate_reader.h"
+
+using namespace kvtest;
+using namespace kv::hawk;
+
+namespace {
+
+TEST(HawkFxFft, TwiddleTableMatchesItsDefinition) {
+    const double pi = std::acos(-1.0);
+    for (unsigned k = 2; k < 1024; k++) {
+        unsigned r = 0;
+        for (int i = 0; i < 10; i++) r |= ((k >> i) & 1u) << (9 - i);
+        const double t = 2 * pi * r / 2048;
+        EXPECT_EQ(FX32_GM[k].re, static_cast<int32_t>(std::llround(2147483648.0 * std::cos(t)))) << k;
+        EXPECT_EQ(FX32_GM[k].im, static_cast<int32_t>(std::llround(2147483648.0 * std::sin(t)))) << k;
+    }
+}
+
+// The forward transform divides the values at the roots by 2^(logn-1); the
+// inverse maps values at the roots to coefficients.
+TEST(HawkFxFft, InverseOfForwardIsScaledInput) {
+    std::mt19937 rng(7);
+    for (unsigned logn : {9u, 10u}) {
+        const size_t n = size_t{1} << logn;
+        std::vector<int32_t> a(n), b(n);
+        for (auto &x : a) x = static_cast<int32_t>(rng() % 2000001) - 1000000;
+        b = a;
+        fx_fft(b.data(), logn);
+        fx_ifft(b.data(), logn);
+        for (size_t i = 0; i < n; i++) EXPECT_NEAR(b[i], a[i] / static_cast<double>(n / 2), 2.0 * logn) << i;  // truncation per layer
+    }
+}
+
+// Negacyclic product by the schoolbook rule, modulo p.
+std::vector<uint32_t> schoolbook(const std::vector<int32_t> &a, const std::vector<int32_t> &b, uint32_t p) {
+    const size_t n = a.size();
+    std::vector<int64_t> c(n, 0);
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = 0; j < n; j++) {
+            const int64_t v = static_cast<int64_t>(a[i]) * b[j];
+            if (i + j < n) c[i + j] += v;
+            else c[i + j - n] -= v;
+        }
+    std::vector<uint32_t> out(n);
+    for (size_t i = 0; i < n; i++) out[i] = static_cast<uint32_t>(((c[i] % p) + p) % p);
+    return out;
+}
+
+TEST(HawkModP, NttProductsAdjointAndRoundTrip) {
+    std::mt19937 rng(11);
+    for (const ModP *m : {&MODP1, &MODP2}) {
+        for (unsigned logn : {9u, 10u}) {
+            const size_t n = size_t{1} << logn;
+            std::vector<int32_t> a(n), b(n), adj(n);
+            for (size_t i = 0; i < n; i++) {
+                a[i] = static_cast<int32_t>(rng() % 2001) - 1000;
+                b[i] = static_cast<int32_t>(rng() % 255) - 127;
+            }
+            adj[0] = a[0];
+            for (size_t i = 1; i < n; i++) adj[i] = -a[n - i];
+            std::vector<uint32_t> A(n), B(n), Adj(n);
+            for (size_t i = 0; i < n; i++) {
+                A[i] = mp_set(a[i], m->p);
+                B[i] = mp_set(b[i], m->p);
+                Adj[i] = mp_set(adj[i], m->p);
+            }
+            std::vector<uint32_t> A0 = A;
+            mp_ntt(A.data(), logn, *m);
+            mp_ntt(B.data(), logn, *m);
+            mp_ntt(Adj.data(), logn, *m);
+            // The adjoint is the reversal of the slots.
+            for (size_t k = 0; k < n; k++) ASSERT_EQ(Adj[k], A[n - 1 - k]) << k;
+            std::vector<uint32_t> C(n);
+            for (size_t k = 0; k < n; k++) C[k] = mp_mmul(mp_mmul(A[k], B[k], *m), m->r2, *m);
+            mp_intt(C.data(), logn, *m);
+            EXPECT_EQ(C, schoolbook(a, b, m->p));
+            mp_intt(A.data(), logn, *m);
+            EXPECT_EQ(A, A0);
+        }
+    }
+    EXPECT_EQ(mp_norm(MODP1.p - 5, MODP1.p), -5);
+    EXPECT_EQ(mp_norm(MODP1.p / 2, MODP1.p), static_cast<int32_t>(MODP1.p / 2));
+}
+
+TEST(HawkGolombRice, RoundTripAndLimits) {
+    std::mt19937 rng(3);
+    struct Case { unsigned low, L; } cases[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}};
+    for (auto c : cases) {
+        std::vector<int16_t> a(64), b(64);
+        for (size_t i = 0; i < a.size(); i++)
+            a[i] = static_cast<int16_t>(static_cast<int32_t>(rng() % (2u << c.L)) - (1 << c.L));
+        a[0] = static_cast<int16_t>(-(1 << c.L));
+        a[1] = static_cast<int16_t>((1 << c.L) - 1);
+        a[2] = 0;
+        a[3] = -1;
+        std::vector<uint8_t> buf(1024, 0);
+        BitWriter w(buf.data(), buf.size());
+        gr_encode(w, a.data(), a.size(), c.low);
+        w.flush();
+        ASSERT_FALSE(w.overflow());
+        BitReader r(buf.data(), (w.bit_pos() + 7) / 8);
+        ASSERT_TRUE(gr_decode(r, b.data(), b.size(), c.low, c.L));
+        EXPECT_EQ(a, b);
+        EXPECT_TRUE(r.skip_zero_pad());
+        // One byte short: the last unary part cannot end.
+        BitReader r2(buf.data(), (w.bit_pos() + 7) / 8 - 1);
+        EXPECT_FALSE(gr_decode(r2, b.data(), b.size(), c.low, c.L));
+    }
+    // A unary part of 2^(L - low) zeros is rejected, one less is the maximum.
+    for (unsigned z : {15u, 16u}) {
+        std::vector<uint8_t> buf(32, 0);
+        BitWriter w(buf.data(), buf.size());
+        w.put_bits(0, 8);            // signs
+        for (int i = 0; i < 8; i++) w.put_bits(31, 5);  // low parts
+        for (int i = 0; i < 7; i++) w.put_bits(1, 1);   // seven unary parts of 0
+        w.put_bits(1u << z, z + 1);
+        w.flush();
+        int16_t out[8];
+        BitReader r(buf.data(), buf.size());
+        EXPECT_EQ(gr_decode(r, out, 8, 5, 9), z == 15);
+        if (z == 15) {
+            EXPECT_EQ(out[7], 511);
+        }
+    }
+}
+
+TEST(HawkShake4, InterleavesFourShake256Streams) {
+    const uint8_t seed[5] = {1, 2, 3, 4, 5};
+    Shake256x4 x;
+    x.init(seed, 3, seed + 3, 2);
+    std::vector<uint64_t> w(4 * 40);
+    x.squeeze_words(w.data(), 20);
+    x.squeeze_words(w.data() + 80, 20);
+    for (unsigned j = 0; j < 4; j++) {
+        uint8_t in[6] = {1, 2, 3, 4, 5, static_cast<uint8_t>(j)}, out[320];
+        kv::keccak::shake256(out, sizeof out, in, sizeof in);
+        for (size_t k = 0; k < 40; k++) {
+            uint64_t v = 0;
+            for (int b = 7; b >= 0; b--) v = (v << 8) | out[8 * k + static_cast<size_t>(b)];
+            ASSERT_EQ(w[4 * k + j], v) << j << " " << k;
+        }
+    }
+}
+
+TEST(HawkPoly2, ProductsMatchSchoolbook) {
+    std::mt19937_64 rng(5);
+    for (size_t n : {size_t{512}, size_t{1024}}) {
+        const size_t nw = n / 64;
+        std::vector<uint64_t> a(nw), b(nw), c(nw, 0);
+        for (auto &x : a) x = rng();
+        for (auto &x : b) x = rng();
+        gf2_mul_acc(c.data(), a.data(), b.data(), nw);
+        std::vector<uint64_t> ref(nw, 0);
+        for (size_t i = 0; i < n; i++) {
+            if (((a[i / 64] >> (i % 64)) & 1) == 0) continue;
+            for (size_t j = 0; j < n; j++)
+                if ((b[j / 64] >> (j % 64)) & 1) ref[(i + j) % n / 64] ^= uint64_t{1} << ((i + j) % n % 64);
+        }
+        EXPECT_EQ(c, ref);
+    }
+}
+
+template <class T>
+std::vector<T> as(const std::vector<long> &v) {
+    return std::vector<T>(v.begin(), v.end());
+}
+
+std::vector<uint64_t> bits_to_words(const std::vector<long> &bits) {
+    std::vector<uint64_t> w(bits.size() / 64, 0);
+    for (size_t i = 0; i < bits.size(); i++) w[i / 64] |= static_cast<uint64_t>(bits[i] & 1) << (i % 64);
+    return w;
+}
+
+class HawkIntermediate : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(HawkIntermediate, KeygenSignVerifyValues) {
+    const unsigned logn = GetParam();
+    const Params &P = params_of(logn);
+    const size_t n = P.n;
+    auto iv = read_intermediate(vec_path(logn == 9 ? "IntermediateValues512.txt" : "IntermediateValues1024.txt"));
+    const IvSection &K = iv.at("Keygen"), &S = iv.at("Sign"), &V = iv.at("Verify");
+
+    // Key generation: f, g from kgseed; Q = B* B; the encodings.
+    auto kgseed = unhex(K.at("kgseed"));
+    ASSERT_EQ(kgseed.size(), P.kgseed_bytes);
+    std::vector<int8_t> f(n), g(n);
+    regen_fg(P, kgseed.data(), f.data(), g.data());
+    EXPECT_EQ(f, as<int8_t>(K.list("f")));
+    EXPECT_EQ(g, as<int8_t>(K.list("g")));
+    auto F = as<int16_t>(K.list("F")), G = as<int16_t>(K.list("G"));
+    std::vector<int32_t> q00(n), q01(n), q11(n);
+    std::vector<uint32_t> tmp(5 * n);
+    quad_form(logn, f.data(), g.data(), F.data(), G.data(), q00.data(), q01.data(), q11.data(), tmp.data());
+    EXPECT_EQ(q00, as<int32_t>(K.list("q00")));
+    EXPECT_EQ(q01, as<int32_t>(K.list("q01")));
+    EXPECT_EQ(q11, as<int32_t>(K.list("q11")));
+    std::vector<int16_t> q00s(q00.begin(), q00.end()), q01s(q01.begin(), q01.end());
+    std::vector<uint8_t> pk(P.pk_bytes), sk(P.sk_bytes);
+    ASSERT_TRUE(encode_public(P, q00s.data(), q01s.data(), pk.data()));
+    EXPECT_EQ(hex(pk.data(), pk.size()), K.at("pub"));
+    uint8_t hpub[64];
+    kv::keccak::shake256(hpub, P.hpub_bytes, pk.data(), pk.size());
+    EXPECT_EQ(hex(hpub, P.hpub_bytes), S.at("hpub"));
+    std::vector<int8_t> F8(F.begin(), F.end()), G8(G.begin(), G.end());
+    encode_secret(P, kgseed.data(), F8.data(), G8.data(), hpub, sk.data());
+    EXPECT_EQ(hex(sk.data(), sk.size()), K.at("priv"));
+    std::vector<int16_t> dq00(n), dq01(n);
+    ASSERT_TRUE(decode_public(P, pk.data(), dq00.data(), dq01.data()));
+    EXPECT_EQ(dq00, q00s);
+    EXPECT_EQ(dq01, q01s);
+
+    // The draws: the RNG stream SHAKE256("rng <logn> 0") served keygen
+    // (kgseed-sized draws up to the accepted one), then the salt and sampler draws.
+    StreamRng stream("rng " + std::to_string(logn) + " 0");
+    std::vector<uint8_t> d(40);
+    size_t kg_draws = 0;
+    do {
+        StreamRng::cb(&stream, d.data(), P.kgseed_bytes);
+        kg_draws++;
+    } while (!std::equal(kgseed.begin(), kgseed.end(), d.begin()) && kg_draws < 200);
+    ASSERT_LT(kg_draws, 200u);
+    std::vector<uint8_t> r1(P.salt_bytes), r2(SAMPLER_DRAW_BYTES);
+    StreamRng::cb(&stream, r1.data(), r1.size());
+    StreamRng::cb(&stream, r2.data(), r2.size());
+
+    // Signing: M, salt, h, t = B h mod 2, d = 2x, w1, s1, signature.
+    const std::string msg = "data " + std::to_string(logn) + " 0";
+    uint8_t mh[64], salt[40];
+    {
+        kv::keccak::Ctx c;
+        kv::keccak::init(c, kv::keccak::SHAKE256_RATE);
+        kv::keccak::absorb(c, reinterpret_cast<const uint8_t *>(msg.data()), msg.size());
+        kv::keccak::absorb(c, hpub, P.hpub_bytes);
+        kv::keccak::finalize(c, 0x1F);
+        kv::keccak::squeeze(c, mh, 64);
+        EXPECT_EQ(hex(mh, 64), S.at("hm"));
+        const uint8_t ctr0[4] = {0, 0, 0, 0};
+        kv::keccak::init(c, kv::keccak::SHAKE256_RATE);
+        kv::keccak::absorb(c, mh, 64);
+        kv::keccak::absorb(c, kgseed.data(), kgseed.size());
+        kv::keccak::absorb(c, ctr0, 4);
+        kv::keccak::absorb(c, r1.data(), r1.size());
+        kv::keccak::finalize(c, 0x1F);
+        kv::keccak::squeeze(c, salt, P.salt_bytes);
+        EXPECT_EQ(hex(salt, P.salt_bytes), S.at("salt"));
+    }
+    std::vector<uint8_t> hb(P.hash_bytes());
+    {
+        kv::keccak::Ctx c;
+        kv::keccak::init(c, kv::keccak::SHAKE256_RATE);
+        kv::keccak::absorb(c, mh, 64);
+        kv::keccak::absorb(c, salt, P.salt_bytes);
+        kv::keccak::finalize(c, 0x1F);
+        kv::keccak::squeeze(c, hb.data(), hb.size());
+    }
+    std::vector<uint64_t> h0(n / 64), h1(n / 64);
+    gf2_load(h0.data(), hb.data(), n);
+    gf2_load(h1.data(), hb.data() + n / 8, n);
+    EXPECT_EQ(h0, bits_to_words(S.list("h0")));
+    EXPECT_EQ(h1, bits_to_words(S.list("h1")));
+    std::vector<uint64_t> f2(n / 64), g2(n / 64), t0(n / 64, 0), t1(n / 64, 0);
+    gf2_pack8(f2.data(), f.data(), n);
+    gf2_pack8(g2.data(), g.data(), n);
+    auto F2 = bits_to_words(S.list("F2")), G2 = bits_to_words(S.list("G2"));
+    gf2_mul_acc(t0.data(), f2.data(), h0.data(), n / 64);
+    gf2_mul_acc(t0.data(), F2.data(), h1.data(), n / 64);
+    gf2_mul_acc(t1.data(), g2.data(), h0.data(), n / 64);
+    gf2_mul_acc(t1.data(), G2.data(), h1.data(), n / 64);
+    EXPECT_EQ(t0, bits_to_words(S.list("t0")));
+    EXPECT_EQ(t1, bits_to_words(S.list("t1")));
+    std::vector<uint8_t> tb(n / 4);
+    gf2_store(tb.data(), t0.data(), n);
+    gf2_store(tb.data() + n / 8, t1.data(), n);
+    std::vector<int8_t> dx(2 * n);
+    sample(P, mh, kgseed.data(), 1, r2.data(), tb.data(), dx.data());
+    EXPECT_EQ(std::vector<int8_t>(dx.begin(), dx.begin() + static_cast<long>(n)), as<int8_t>(S.list("dx0")));
+    EXPECT_EQ(std::vector<int8_t>(dx.begin() + static_cast<long>(n), dx.end()), as<int8_t>(S.list("dx1")));
+    long norm = 0;
+    for (int8_t x : dx) norm += x * x;
+    EXPECT_EQ(std::to_string(norm), S.at("l2norm(2*x)^2"));
+    // w1 = f d1 - g d0 (schoolbook), before symmetry breaking.
+    std::vector<long> w(n, 0);
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = 0; j < n; j++) {
+            const long v = f[i] * dx[n + j] - g[i] * dx[j];
+            if (i + j < n) w[i + j] += v;
+            else w[i + j - n] -= v;
+        }
+    EXPECT_EQ(w, S.list("w"));
+    long first = 0;
+    for (long x : w) if (first == 0) first = x;
+    EXPECT_EQ(S.at("symbreak"), first > 0 ? "1" : "-1");
+    auto s1 = S.list("s1");
+    for (size_t i = 0; i < n; i++) {
+        const long hbit = static_cast<long>((h1[i / 64] >> (i % 64)) & 1);
+        EXPECT_EQ(s1[i], (hbit - (first > 0 ? w[i] : -w[i])) / 2) << i;
+    }
+    ScriptedRng draws;
+    draws.draws = {r1, r2};
+    auto sig = comp_sign(logn, ScriptedRng::cb, &draws, std::vector<uint8_t>(msg.begin(), msg.end()), sk);
+    EXPECT_EQ(hex(sig.data(), sig.size()), S.at("sig"));
+
+    // Verification: decoded s1, fixed-point FFTs, rebuilt w0 and the Q-norm.
+    std::vector<int16_t> ds1(n);
+    ASSERT_TRUE(decode_signature(P, sig.data(), ds1.data()));
+    EXPECT_EQ(ds1, as<int16_t>(V.list("s1")));
+    std::vector<int16_t> w1(n);
+    for (size_t i = 0; i < n; i++)
+        w1[i] = static_cast<int16_t>(static_cast<int>((h1[i / 64] >> (i % 64)) & 1) - 2 * ds1[i]);
+    std::vector<int32_t> ft1(n), fq00(n), fq01(n);
+    for (size_t i = 0; i < n; i++) {
+        ft1[i] = static_cast<int32_t>(static_cast<uint32_t>(w1[i]) << P.sh_t1);
+        fq01[i] = static_cast<int32_t>(static_cast<uint32_t>(dq01[i]) << P.sh_q01);
+        fq00[i] = (i == 0 || i == n / 2) ? 0 : static_cast<int32_t>(static_cast<uint32_t>(dq00[i]) << P.sh_q00);
+    }
+    fx_fft(ft1.data(), logn);
+    fx_fft(fq00.data(), logn);
+    fx_fft(fq01.data(), logn);
+    EXPECT_EQ(ft1, as<int32_t>(V.list("ft1")));
+    EXPECT_EQ(fq00, as<int32_t>(V.list("fq00")));
+    EXPECT_EQ(fq01, as<int32_t>(V.list("fq01")));
+    EXPECT_EQ(std::vector<int16_t>(dq00.begin(), dq00.begin() + static_cast<long>(n / 2)), as<int16_t>(V.list("q00")));
+    std::vector<int32_t> w0(n), work(5 * n);
+    ASSERT_TRUE(rebuild_s0(P, dq00.data(), dq01.data(), w1.data(), h0.data(), w0.data(), work.data()));
+    EXPECT_EQ(w0, as<int32_t>(V.list("t0")));
+    ASSERT_EQ(V.repeated_qnt.size(), 2u);
+    uint32_t T1 = 0, T2 = 0;
+    std::vector<uint32_t> nt(5 * n);
+    ASSERT_TRUE(q_norm_mod(P, MODP1, dq00.data(), dq01.data(), w0.data(), w1.data(), nt.data(), &T1));
+    ASSERT_TRUE(q_norm_mod(P, MODP2, dq00.data(), dq01.data(), w0.data(), w1.data(), nt.data(), &T2));
+    EXPECT_EQ(std::to_string(T1), V.repeated_qnt[0]);
+    EXPECT_EQ(std::to_string(T2), V.repeated_qnt[1]);
+    EXPECT_EQ(T1, (n / 2) * static_cast<uint32_t>(norm));
+    EXPECT_TRUE(comp_verify(logn, sig, std::vector<uint8_t>(msg.begin(), msg.end()), pk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hawk, HawkIntermediate, ::testing::Values(9u, 10u),
+                         [](const auto &i) { return i.param == 9 ? "Hawk512" : "Hawk1024"; });
+
+}  // namespace
