@@ -22,7 +22,7 @@ struct Ctx {
 // are flagged and clamped, without branches.
 inline double leaf_isigma(Ctx &c, double d) {
     double is = std::sqrt(d) * c.inv_sigma;
-    c.bad |= static_cast<uint32_t>(!(is >= c.isig_lo && is <= c.isig_hi));
+    c.bad |= static_cast<uint32_t>(!((is >= c.isig_lo) & (is <= c.isig_hi)));
     is = is > c.isig_lo ? is : c.isig_lo;
     is = is < c.isig_hi ? is : c.isig_hi;
     return is;

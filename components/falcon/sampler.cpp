@@ -85,14 +85,18 @@ int32_t base_sampler(ByteSource &src) {
 }
 
 uint64_t approx_exp(double x, double ccs) {
-    x = x > 0.0 ? x : 0.0;  // rounding in BerExp may leave -0.5 ulp
-    uint64_t z = static_cast<uint64_t>(static_cast<int64_t>(x * TWO63));
+    // z = floor(2^63 x); rounding in BerExp may leave x = -0.5 ulp, clamped
+    // to 0 with a mask (no branch).
+    int64_t zs = static_cast<int64_t>(x * TWO63);
+    uint64_t z = static_cast<uint64_t>(zs & ~(zs >> 63));
     uint64_t y = C[0];
     for (int u = 1; u <= 12; u++) y = C[u] - mulhi63(z, y);
-    // floor(2^63 ccs) for ccs in [1/2, 1] (capped at 1 against rounding at
-    // sigma' = sigma_min): 2^63 ccs - 2^62 is exact and fits int64.
-    ccs = ccs < 1.0 ? ccs : 1.0;
+    // z = floor(2^63 ccs) for ccs in [1/2, 1]: 2^63 ccs - 2^62 is exact and
+    // fits int64; a value above 2^63 (rounding at sigma' = sigma_min) is
+    // capped at 2^63 with a mask.
     z = static_cast<uint64_t>(static_cast<int64_t>(ccs * TWO63 - TWO62)) + (uint64_t{1} << 62);
+    const uint64_t over = static_cast<uint64_t>(static_cast<int64_t>((uint64_t{1} << 63) - z) >> 63);
+    z = (z & ~over) | ((uint64_t{1} << 63) & over);
     return mulhi63(z, y);
 }
 
