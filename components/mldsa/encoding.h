@@ -11,35 +11,51 @@
 namespace kv::mldsa {
 
 namespace detail {
+// Values per group: the fewest whose bits fill whole bytes (at most 8, at
+// most 128 bits), so all shifts inside a group are compile-time constants.
+template <int BITS>
+inline constexpr int GROUP = BITS % 8 == 0 ? 1 : BITS % 4 == 0 ? 2 : BITS % 2 == 0 ? 4 : 8;
+
 // Packs 256 values of BITS bits each (value(i) must fit) into 32 * BITS bytes.
 template <int BITS, class F>
 inline void pack_bits(uint8_t *out, F value) {
-    uint64_t acc = 0;
-    int n = 0;
-    for (int i = 0; i < N; i++) {
-        acc |= static_cast<uint64_t>(value(i)) << n;
-        n += BITS;
-        while (n >= 8) {
-            *out++ = static_cast<uint8_t>(acc);
-            acc >>= 8;
-            n -= 8;
+    constexpr int G = GROUP<BITS>, BYTES = G * BITS / 8;
+    static_assert(G * BITS <= 128);
+    for (int g = 0; g < N / G; g++, out += BYTES) {
+        uint64_t lo = 0, hi = 0;
+        for (int i = 0; i < G; i++) {
+            const uint64_t v = value(G * g + i);
+            const int o = i * BITS;
+            if (o >= 64) {
+                hi |= v << (o - 64);
+            } else {
+                lo |= v << o;
+                if (o + BITS > 64) hi |= v >> (64 - o);
+            }
         }
+        for (int j = 0; j < BYTES; j++) out[j] = static_cast<uint8_t>(j < 8 ? lo >> (8 * j) : hi >> (8 * (j - 8)));
     }
 }
+
 // Calls store(i, v) with the 256 BITS-bit values of 32 * BITS bytes.
 template <int BITS, class F>
 inline void unpack_bits(const uint8_t *in, F store) {
+    constexpr int G = GROUP<BITS>, BYTES = G * BITS / 8;
     constexpr uint64_t MASK = (uint64_t{1} << BITS) - 1;
-    uint64_t acc = 0;
-    int n = 0;
-    for (int i = 0; i < N; i++) {
-        while (n < BITS) {
-            acc |= static_cast<uint64_t>(*in++) << n;
-            n += 8;
+    for (int g = 0; g < N / G; g++, in += BYTES) {
+        uint64_t lo = 0, hi = 0;
+        for (int j = 0; j < BYTES; j++) {
+            if (j < 8) lo |= uint64_t{in[j]} << (8 * j);
+            else hi |= uint64_t{in[j]} << (8 * (j - 8));
         }
-        store(i, static_cast<uint32_t>(acc & MASK));
-        acc >>= BITS;
-        n -= BITS;
+        for (int i = 0; i < G; i++) {
+            const int o = i * BITS;
+            uint64_t v;
+            if (o >= 64) v = hi >> (o - 64);
+            else if (o + BITS > 64) v = (lo >> o) | (hi << (64 - o));
+            else v = lo >> o;
+            store(G * g + i, static_cast<uint32_t>(v & MASK));
+        }
     }
 }
 }  // namespace detail

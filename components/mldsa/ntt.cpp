@@ -49,35 +49,67 @@ static_assert(pow_mod(kZeta, 256) == Q - 1, "1753 must have order 512");
 constexpr int32_t kInvNScale = static_cast<int32_t>(
     pow_mod(256, Q - 2) * ((int64_t{1} << 32) % Q) % Q * ((int64_t{1} << 32) % Q) % Q);
 
-}  // namespace
+// The last layer of the inverse NTT folds the final scaling into its twiddle:
+// -zetas[1] * kInvNScale * 2^-32 mod q.
+constexpr int32_t kLastScaledZeta = static_cast<int32_t>(
+    (Q - kZetas[1]) % Q * int64_t{kInvNScale} % Q * pow_mod((int64_t{1} << 32) % Q, Q - 2) % Q);
 
-void ntt_kernel(int32_t a[256]) {
-    int m = 0;
-    for (int len = 128; len > 0; len >>= 1) {
-        for (int start = 0; start < 256; start += 2 * len) {
-            const int64_t z = kZetas[static_cast<size_t>(++m)];
-            for (int j = start; j < start + len; j++) {
-                const int32_t t = montgomery_reduce(z * a[j + len]);
-                a[j + len] = a[j] - t;
-                a[j] = a[j] + t;
-            }
+// One layer of Algorithm 41: butterflies at distance LEN, twiddles zetas[m + 1 ...].
+template <int LEN>
+inline void forward_layer(int32_t a[256], int &m) {
+    for (int start = 0; start < 256; start += 2 * LEN) {
+        const int64_t z = kZetas[static_cast<size_t>(++m)];
+        for (int j = start; j < start + LEN; j++) {
+            const int32_t t = montgomery_reduce(z * a[j + LEN]);
+            a[j + LEN] = a[j] - t;
+            a[j] = a[j] + t;
         }
     }
 }
 
-void invntt_kernel(int32_t a[256]) {
-    int m = 256;
-    for (int len = 1; len < 256; len <<= 1) {
-        for (int start = 0; start < 256; start += 2 * len) {
-            const int64_t z = -static_cast<int64_t>(kZetas[static_cast<size_t>(--m)]);
-            for (int j = start; j < start + len; j++) {
-                const int32_t t = a[j];
-                a[j] = t + a[j + len];
-                a[j + len] = montgomery_reduce(z * (t - a[j + len]));
-            }
+// One layer of Algorithm 42: butterflies at distance LEN, twiddles -zetas[m - 1 ...].
+template <int LEN>
+inline void inverse_layer(int32_t a[256], int &m) {
+    for (int start = 0; start < 256; start += 2 * LEN) {
+        const int64_t z = -static_cast<int64_t>(kZetas[static_cast<size_t>(--m)]);
+        for (int j = start; j < start + LEN; j++) {
+            const int32_t t = a[j];
+            a[j] = t + a[j + LEN];
+            a[j + LEN] = montgomery_reduce(z * (t - a[j + LEN]));
         }
     }
-    for (int j = 0; j < 256; j++) a[j] = montgomery_reduce(static_cast<int64_t>(kInvNScale) * a[j]);
+}
+
+}  // namespace
+
+void ntt_kernel(int32_t a[256]) {
+    int m = 0;
+    forward_layer<128>(a, m);
+    forward_layer<64>(a, m);
+    forward_layer<32>(a, m);
+    forward_layer<16>(a, m);
+    forward_layer<8>(a, m);
+    forward_layer<4>(a, m);
+    forward_layer<2>(a, m);
+    forward_layer<1>(a, m);
+}
+
+void invntt_kernel(int32_t a[256]) {
+    int m = 256;
+    inverse_layer<1>(a, m);
+    inverse_layer<2>(a, m);
+    inverse_layer<4>(a, m);
+    inverse_layer<8>(a, m);
+    inverse_layer<16>(a, m);
+    inverse_layer<32>(a, m);
+    inverse_layer<64>(a, m);
+    // Last layer (LEN = 128, zeta index 1) with the scaling by 2^64 / 256.
+    // |t|, |u| <= 128 (q - 1), so |t +- u| < 2^31 and the products stay below 2^31 q.
+    for (int j = 0; j < 128; j++) {
+        const int32_t t = a[j], u = a[j + 128];
+        a[j] = montgomery_reduce(static_cast<int64_t>(kInvNScale) * (t + u));
+        a[j + 128] = montgomery_reduce(static_cast<int64_t>(kLastScaledZeta) * (t - u));
+    }
 }
 
 void pointwise_kernel(int32_t out[256], const int32_t a[256], const int32_t b[256]) {

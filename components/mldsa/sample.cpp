@@ -6,6 +6,7 @@
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 #include "components/mldsa/encoding.h"
+#include "components/mldsa/xof.h"
 
 namespace kv::mldsa {
 
@@ -16,23 +17,21 @@ void expand_a_entry(NttPoly &a, const uint8_t rho[SEED_BYTES], int row, int col)
     for (size_t i = 0; i < SEED_BYTES; i++) seed[i] = rho[i];
     seed[SEED_BYTES] = static_cast<uint8_t>(col);
     seed[SEED_BYTES + 1] = static_cast<uint8_t>(row);
-    kc::Ctx g;
-    kc::init(g, kc::SHAKE128_RATE);
-    kc::absorb(g, seed, sizeof seed);
-    kc::finalize(g, 0x1F);
+    Shake128Blocks g(seed, sizeof seed);
     // Five blocks give 280 candidates; about 256.3 are needed on average.
-    constexpr size_t FIRST = 5 * kc::SHAKE128_RATE;
-    uint8_t buf[FIRST];
-    kc::squeeze(g, buf, FIRST);
-    size_t len = FIRST;
+    // 168 = 56 * 3: no candidate straddles two blocks.
+    uint8_t buf[5 * kc::SHAKE128_RATE];
+    g.next_blocks(buf, 5);
+    size_t len = sizeof buf;
     int ctr = 0;
     for (;;) {
         for (size_t pos = 0; pos + 3 <= len && ctr < N; pos += 3) {
             const uint32_t t = buf[pos] | (uint32_t{buf[pos + 1]} << 8) | ((uint32_t{buf[pos + 2]} & 0x7F) << 16);
-            if (t < static_cast<uint32_t>(Q)) a.c[ctr++] = static_cast<int32_t>(t);
+            a.c[ctr] = static_cast<int32_t>(t);
+            ctr += t < static_cast<uint32_t>(Q);
         }
         if (ctr == N) break;
-        kc::squeeze(g, buf, kc::SHAKE128_RATE);  // 168 = 56 * 3: no candidate straddles blocks
+        g.next_block(buf);
         len = kc::SHAKE128_RATE;
     }
 }
@@ -44,13 +43,10 @@ void expand_s_poly(Poly &s, const uint8_t rhoprime[CRH_BYTES], uint16_t index) {
     for (size_t i = 0; i < CRH_BYTES; i++) seed[i] = rhoprime[i];
     seed[CRH_BYTES] = static_cast<uint8_t>(index);
     seed[CRH_BYTES + 1] = static_cast<uint8_t>(index >> 8);
-    kc::Ctx h;
-    kc::init(h, kc::SHAKE256_RATE);
-    kc::absorb(h, seed, sizeof seed);
-    kc::finalize(h, 0x1F);
+    Shake256Blocks h(seed, sizeof seed);
     uint8_t buf[2 * kc::SHAKE256_RATE];
     size_t len = sizeof buf;
-    kc::squeeze(h, buf, len);
+    h.next_blocks(buf, 2);
     int ctr = 0;
     for (;;) {
         for (size_t pos = 0; pos < len && ctr < N; pos++) {
@@ -71,12 +67,11 @@ void expand_s_poly(Poly &s, const uint8_t rhoprime[CRH_BYTES], uint16_t index) {
             }
         }
         if (ctr == N) break;
-        kc::squeeze(h, buf, kc::SHAKE256_RATE);
+        h.next_block(buf);
         len = kc::SHAKE256_RATE;
     }
     secure_zero(buf, sizeof buf);
     secure_zero(seed, sizeof seed);
-    kc::wipe(h);
 }
 
 template <int GAMMA1_BITS>
@@ -86,8 +81,10 @@ void expand_mask_poly(Poly &y, const uint8_t rhopp[CRH_BYTES], uint16_t counter)
     for (size_t i = 0; i < CRH_BYTES; i++) seed[i] = rhopp[i];
     seed[CRH_BYTES] = static_cast<uint8_t>(counter);
     seed[CRH_BYTES + 1] = static_cast<uint8_t>(counter >> 8);
-    uint8_t buf[BYTES];
-    kc::shake256(buf, BYTES, seed, sizeof seed);
+    constexpr size_t BLOCKS = (BYTES + kc::SHAKE256_RATE - 1) / kc::SHAKE256_RATE;
+    uint8_t buf[BLOCKS * kc::SHAKE256_RATE];
+    Shake256Blocks h(seed, sizeof seed);
+    h.next_blocks(buf, BLOCKS);
     unpack_offset<GAMMA1_BITS + 1, (int32_t{1} << GAMMA1_BITS)>(y.c, buf);
     secure_zero(buf, sizeof buf);
     secure_zero(seed, sizeof seed);
@@ -95,12 +92,9 @@ void expand_mask_poly(Poly &y, const uint8_t rhopp[CRH_BYTES], uint16_t counter)
 
 template <int TAU>
 void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
-    kc::Ctx h;
-    kc::init(h, kc::SHAKE256_RATE);
-    kc::absorb(h, ctilde, len);
-    kc::finalize(h, 0x1F);
+    Shake256Blocks h(ctilde, len);
     uint8_t buf[kc::SHAKE256_RATE];
-    kc::squeeze(h, buf, sizeof buf);
+    h.next_block(buf);
     uint64_t signs = 0;
     for (int i = 0; i < 8; i++) signs |= uint64_t{buf[i]} << (8 * i);
     size_t pos = 8;
@@ -109,7 +103,7 @@ void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
         int j;
         do {
             if (pos == sizeof buf) {
-                kc::squeeze(h, buf, sizeof buf);
+                h.next_block(buf);
                 pos = 0;
             }
             j = buf[pos++];

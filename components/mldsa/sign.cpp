@@ -144,25 +144,33 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
 
-        // r = w - c s2; reject when ||LowBits(r)|| >= gamma2 - beta or
-        // ||c t0|| >= gamma2; h = MakeHint(-c t0, r + c t0); reject when it
-        // has more than omega ones.
-        uint32_t hints = 0;
+        // r = w - c s2 (kept in w); reject when ||LowBits(r)|| >= gamma2 - beta.
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, s2_hat->p[i]);
             invntt_tomont(*tmp, *prod);
+            int32_t *wi = w->p[i].c;
+            for (int n = 0; n < N; n++) {
+                wi[n] = freeze(wi[n] - tmp->c[n]);
+                int32_t r1;
+                decompose<G2>(wi[n], r1, tmp->c[n]);  // tmp <- r0 = LowBits(r)
+            }
+            reject |= exceeds(tmp->c, G2 - P.beta);
+        }
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
+
+        // Reject when ||c t0|| >= gamma2; h = MakeHint(-c t0, r + c t0) (kept
+        // in w); reject when it has more than omega ones.
+        uint32_t hints = 0;
+        for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, t0_hat->p[i]);
             invntt_tomont(*ct0, *prod);
             int32_t *wi = w->p[i].c;
             for (int n = 0; n < N; n++) {
-                const int32_t rv = freeze(wi[n] - tmp->c[n]);
-                int32_t r1;
-                decompose<G2>(rv, r1, tmp->c[n]);  // tmp <- r0 = LowBits(r)
                 ct0->c[n] = center(caddq(ct0->c[n]));
-                wi[n] = make_hint<G2>(rv, freeze(rv + ct0->c[n]));
+                wi[n] = make_hint<G2>(wi[n], freeze(wi[n] + ct0->c[n]));
                 hints += static_cast<uint32_t>(wi[n]);
             }
-            reject |= exceeds(tmp->c, G2 - P.beta);
             reject |= exceeds(ct0->c, G2);
         }
         reject |= ct::mask_lt32(static_cast<uint32_t>(P.omega), hints);
