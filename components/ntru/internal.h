@@ -68,6 +68,14 @@ constexpr unsigned product_bits(unsigned sa, unsigned sb, size_t m) { return sa 
 // only when the arena is exhausted.
 bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
 
+// Residue number system products (ntt.cpp): out <- a * b mod x^m+1 through
+// negacyclic NTTs modulo rns_primes(bits) primes below 2^31 and the CRT
+// (Garner), for m >= 2. Returns false when more than kMaxPrimes primes would
+// be needed (callers then use schoolbook) or the arena is exhausted.
+constexpr size_t kMaxPrimes = 24;
+size_t rns_primes(unsigned bits);
+bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
+
 // out (m/2 coefficients) <- N(f) = f0^2 - x f1^2, the field norm of f (m
 // coefficients) onto Z[x]/(x^(m/2)+1) (Falcon specification eq. 3.25); out.w
 // must hold 2*f.bits + log2(m) + 1 bits. out.bits is set to the measured size.

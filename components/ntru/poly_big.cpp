@@ -102,6 +102,7 @@ bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
     unsigned pb = product_bits(a.bits, b.bits, m);
     if (out.w < limbs_for_bits(pb)) return false;
     out.bits = pb;
+    if (m >= 64 && rns_primes(pb) <= kMaxPrimes) return mul_rns(out, a, b, arena);
     if (a.bits <= 30 && b.bits <= 30 && a.bits + b.bits + log2_exact(m) <= 62) return mul_small(out, a, b, arena);
     return mul_big(out, a, b, arena);
 }

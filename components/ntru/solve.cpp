@@ -30,6 +30,16 @@ constexpr unsigned tower_bits(unsigned logn, unsigned depth) {
 
 constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 16; }
 
+// Temporaries of one polynomial product of m coefficients (schoolbook with
+// 64-bit sums, or the residue number system with at most kMaxPrimes primes
+// and a result of at most 31 * (kMaxPrimes + 2) bits).
+constexpr size_t product_temps(size_t m) {
+    size_t small = 2 * bytes_of_limbs(m) + 8 * m + 16;
+    size_t rns = (4 + kMaxPrimes) * bytes_of_limbs(m) + bytes_of_limbs(kMaxPrimes + 2) +
+                 bytes_of_limbs(kMaxPrimes * kMaxPrimes);
+    return small > rns ? small : rns;
+}
+
 // Memory model of solve(): the tower of norms, the FFT roots, and the larger of
 // the descent's and the ascent's working areas at any level.
 constexpr size_t scratch_model(unsigned logn) {
@@ -50,7 +60,7 @@ constexpr size_t scratch_model(unsigned logn) {
         size_t sw = limbs_for_bits(2 * bf + logn - d + 1);
         size_t norm = 2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m / 2 * sw) +
                       2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(2 * wf) +
-                      24 * m + 64;
+                      product_temps(m);
         // Bottom: extended GCD and the scaled solution.
         size_t W = (bf + 1) / kLimbBits + 2;
         size_t gcd = bytes_of_limbs(W) * 8 + bytes_of_limbs(W + 1) * 3 + 4 * bytes_of_limbs(W + 2);
@@ -65,11 +75,11 @@ constexpr size_t scratch_model(unsigned logn) {
             size_t pw = limbs_for_bits(bu);
             size_t liftt = 2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m / 2 * pw) +
                            bytes_of_limbs(m / 2 * wFp) + bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) +
-                           bytes_of_limbs(wFp + wf) + 24 * m + 64;
+                           bytes_of_limbs(wFp + wf) + product_temps(m);
             size_t tw = limbs_for_bits(30 + bf + (logn - d) + 1);
             size_t red = 4 * (m / 2 * sizeof(Cplx) + 16) + 8 * m + 16 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
                          bytes_of_limbs(m) + bytes_of_limbs(m * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(1 + wf) +
-                         24 * m + 64;
+                         product_temps(m);
             asc = 2 * bytes_of_limbs(m / 2 * wFp) + 2 * bytes_of_limbs(m * wU) + (liftt > red ? liftt : red);
         }
         size_t here = norm > gcd ? norm : gcd;
