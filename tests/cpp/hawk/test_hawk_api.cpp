@@ -1,0 +1,267 @@
+// The hawk512 / hawk1024 signing units: getters, detached and attached forms,
+// signature-length rules, padding and cross-family cases, failure of
+// randombytes at every draw, canaries and odd addresses around outputs, and
+// the component's scratch and degree checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/cpp/common/fake_randombytes.h"
+#include "tests/cpp/hawk/hawk_test_util.h"
+
+using namespace kvtest;
+
+namespace {
+
+// A key pair and a signature from the reference's vectors (valid case 5,
+// whose signature has zero padding after the encoded s1).
+struct Fixture {
+    std::vector<uint8_t> pk, sk, msg, sig;
+    size_t padding = 0;
+};
+
+Fixture fixture(unsigned logn) {
+    Json j = Json::load(vec_path(logn == 9 ? "hawk512.json" : "hawk1024.json"));
+    const Json &c = j["valid"][4];
+    Fixture fx{unhex(c["pk"].str), unhex(c["sk"].str), unhex(c["msg"].str), unhex(c["sig"].str),
+               static_cast<size_t>(c["padding_len"].as_int())};
+    return fx;
+}
+
+class HawkApi : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override { kv::test::rng_reset(); }
+    void TearDown() override { kv::test::rng_reset(); }
+};
+
+TEST_P(HawkApi, Getters) {
+    const unsigned logn = GetParam();
+    const Api api = api_for(logn);
+    const auto &P = params_of(logn);
+    EXPECT_EQ(api.publickeybytes(), P.pk_bytes);
+    EXPECT_EQ(api.secretkeybytes(), P.sk_bytes);
+    EXPECT_EQ(api.bytes(), P.sig_bytes);
+    EXPECT_STREQ(api.algname(), logn == 9 ? "Hawk-512" : "Hawk-1024");
+    EXPECT_EQ(api.publickeybytes(), logn == 9 ? kv::HAWK512_PUBLICKEYBYTES : kv::HAWK1024_PUBLICKEYBYTES);
+    EXPECT_EQ(api.secretkeybytes(), logn == 9 ? kv::HAWK512_SECRETKEYBYTES : kv::HAWK1024_SECRETKEYBYTES);
+    EXPECT_EQ(api.bytes(), logn == 9 ? kv::HAWK512_BYTES : kv::HAWK1024_BYTES);
+}
+
+TEST_P(HawkApi, DetachedSignatureLengthRules) {
+    const unsigned logn = GetParam();
+    const Api api = api_for(logn);
+    const size_t SIG = api.bytes();
+    Fixture fx = fixture(logn);
+    ASSERT_GT(fx.padding, 0u);
+    const uint8_t *m = fx.msg.data();
+    const size_t ml = fx.msg.size();
+    EXPECT_EQ(api.verify(fx.sig.data(), SIG, m, ml, fx.pk.data()), 0);
+    // Extra bytes after a valid signature are not read.
+    for (uint8_t extra : {0x00, 0xa5, 0xff}) {
+        std::vector<uint8_t> longer = fx.sig;
+        longer.insert(longer.end(), 7, extra);
+        EXPECT_EQ(api.verify(longer.data(), longer.size(), m, ml, fx.pk.data()), 0);
+    }
+    // Short signatures, down to empty, fail.
+    for (size_t len : {SIG - 1, SIG / 2, size_t{1}, size_t{0}})
+        EXPECT_EQ(api.verify(fx.sig.data(), len, m, ml, fx.pk.data()), -1) << len;
+    // Every padding byte must stay zero.
+    for (size_t off : {SIG - fx.padding, SIG - 1}) {
+        std::vector<uint8_t> bad = fx.sig;
+        bad[off] = 0x01;
+        EXPECT_EQ(api.verify(bad.data(), SIG, m, ml, fx.pk.data()), -1) << off;
+    }
+}
+
+TEST(HawkApiCross, FamiliesDoNotAcceptEachOther) {
+    Fixture a = fixture(9), b = fixture(10);
+    const Api h512 = api_for(9), h1024 = api_for(10);
+    // A HAWK-512 signature is shorter than a HAWK-1024 one.
+    EXPECT_EQ(h1024.verify(a.sig.data(), a.sig.size(), a.msg.data(), a.msg.size(), b.pk.data()), -1);
+    // A HAWK-1024 signature given to HAWK-512: its first 555 bytes with a HAWK-512 key.
+    EXPECT_EQ(h512.verify(b.sig.data(), b.sig.size(), b.msg.data(), b.msg.size(), a.pk.data()), -1);
+    // The HAWK-1024 key's first 1024 bytes are not a HAWK-512 key for HAWK-1024's signature.
+    EXPECT_EQ(h512.verify(b.sig.data(), b.sig.size(), b.msg.data(), b.msg.size(), b.pk.data()), -1);
+}
+
+TEST_P(HawkApi, AttachedRoundTripAndOpenFailures) {
+    const unsigned logn = GetParam();
+    const Api api = api_for(logn);
+    const size_t SIG = api.bytes();
+    Fixture fx = fixture(logn);
+    for (size_t L : {size_t{0}, size_t{1}, size_t{33}, size_t{1000}}) {
+        std::vector<uint8_t> m(L);
+        for (size_t i = 0; i < L; i++) m[i] = static_cast<uint8_t>(i * 7 + 1);
+        std::vector<uint8_t> sm(L + SIG + 16, 0xcc);
+        size_t smlen = 0;
+        ASSERT_EQ(api.sign(sm.data(), &smlen, m.data(), L, fx.sk.data()), 0);
+        ASSERT_EQ(smlen, L + SIG);
+        EXPECT_TRUE(std::equal(m.begin(), m.end(), sm.begin()));
+        for (size_t i = L + SIG; i < sm.size(); i++) ASSERT_EQ(sm[i], 0xcc);  // nothing past smlen
+        EXPECT_EQ(api.verify(sm.data() + L, SIG, m.data(), L, fx.pk.data()), 0);
+        std::vector<uint8_t> out(smlen + 8, 0xdd);
+        size_t mlen = 12345;
+        ASSERT_EQ(api.open(out.data(), &mlen, sm.data(), smlen, fx.pk.data()), 0);
+        EXPECT_EQ(mlen, L);
+        EXPECT_TRUE(std::equal(m.begin(), m.end(), out.begin()));
+        for (size_t i = L; i < out.size(); i++) ASSERT_EQ(out[i], 0xdd);
+        // Any changed byte (message or signature) fails and leaves the outputs alone.
+        for (size_t off : {size_t{0}, L / 2, L, L + SIG / 2, L + SIG - 1}) {
+            if (off >= smlen) continue;
+            std::vector<uint8_t> bad(sm.begin(), sm.begin() + static_cast<long>(smlen));
+            bad[off] ^= 0x10;
+            std::vector<uint8_t> o2(smlen, 0xee);
+            size_t ml2 = 777;
+            EXPECT_EQ(api.open(o2.data(), &ml2, bad.data(), smlen, fx.pk.data()), -1) << L << " " << off;
+            EXPECT_EQ(ml2, 777u);
+            for (uint8_t b : o2) ASSERT_EQ(b, 0xee);
+        }
+        // Shorter than a signature.
+        size_t ml3 = 999;
+        std::vector<uint8_t> o3(SIG, 0xee);
+        EXPECT_EQ(api.open(o3.data(), &ml3, sm.data(), SIG - 1, fx.pk.data()), -1);
+        EXPECT_EQ(api.open(o3.data(), &ml3, sm.data(), 0, fx.pk.data()), -1);
+        EXPECT_EQ(ml3, 999u);
+        for (uint8_t b : o3) ASSERT_EQ(b, 0xee);
+    }
+}
+
+TEST_P(HawkApi, AttachedFormsInPlace) {
+    const unsigned logn = GetParam();
+    const Api api = api_for(logn);
+    const size_t SIG = api.bytes();
+    Fixture fx = fixture(logn);
+    const size_t L = 50;
+    std::vector<uint8_t> buf(L + SIG);
+    for (size_t i = 0; i < L; i++) buf[i] = static_cast<uint8_t>(0x30 + i);
+    const std::vector<uint8_t> m(buf.begin(), buf.begin() + L);
+    size_t smlen = 0, mlen = 0;
+    ASSERT_EQ(api.sign(buf.data(), &smlen, buf.data(), L, fx.sk.data()), 0);
+    ASSERT_EQ(smlen, L + SIG);
+    EXPECT_TRUE(std::equal(m.begin(), m.end(), buf.begin()));
+    ASSERT_EQ(api.open(buf.data(), &mlen, buf.data(), smlen, fx.pk.data()), 0);
+    EXPECT_EQ(mlen, L);
+    EXPECT_TRUE(std::equal(m.begin(), m.end(), buf.begin()));
+    // A signed message of exactly one signature opens to the empty message.
+    ASSERT_EQ(api.sign(buf.data(), &smlen, nullptr, 0, fx.sk.data()), 0);
+    ASSERT_EQ(smlen, SIG);
+    mlen = 5;
+    EXPECT_EQ(api.open(buf.data() + SIG, &mlen, buf.data(), SIG, fx.pk.data()), 0);
+    EXPECT_EQ(mlen, 0u);
+}
+
+TEST_P(HawkApi, OddAddressesAndCanaries) {
+    const unsigned logn = GetParam();
+    const Api api = api_for(logn);
+    const size_t SIG = api.bytes(), PK = api.publickeybytes(), SK = api.secretkeybytes();
+    Fixture fx = fixture(logn);
+    for (size_t shift : {size_t{1}, size_t{3}, size_t{7}}) {
+        std::vector<uint8_t> keys(PK + SK + 32, 0xab);
+        std::memcpy(keys.data() + shift, fx.pk.data(), PK);
+        std::memcpy(keys.data() + shift + PK + 1, fx.sk.data(), SK);
+        const uint8_t *pk = keys.data() + shift, *sk = keys.data() + shift + PK + 1;
+        std::vector<uint8_t> msg(40 + shift, 0x11);
+        std::vector<uint8_t> out(SIG + 32, 0x5a);
+        size_t siglen = 0;
+        ASSERT_EQ(api.signature(out.data() + shift, &siglen, msg.data() + shift, 40, sk), 0);
+        EXPECT_EQ(siglen, SIG);
+        for (size_t i = 0; i < shift; i++) EXPECT_EQ(out[i], 0x5a);
+        for (size_t i = shift + SIG; i < out.size(); i++) EXPECT_EQ(out[i], 0x5a);
+        EXPECT_EQ(api.verify(out.data() + shift, SIG, msg.data() + shift, 40, pk), 0);
+    }
+}
+
+TEST_P(HawkApi, RandombytesFailureAtEveryDrawWipesAndFails) {
+    const unsigned logn = GetParam();
+    const Api api = api_for(logn);
+    const size_t SIG = api.bytes();
+    Fixture fx = fixture(logn);
+    const uint8_t msg[3] = {1, 2, 3};
+    // A signature normally takes two draws (salt randomness, sampler seed).
+    kv::test::rng_reset();
+    std::vector<uint8_t> sig(SIG);
+    size_t siglen = 0;
+    ASSERT_EQ(api.signature(sig.data(), &siglen, msg, 3, fx.sk.data()), 0);
+    const long calls = kv::test::rng_calls();
+    ASSERT_GE(calls, 2);
+    for (long k = 0; k < calls; k++) {
+        kv::test::rng_reset();
+        kv::test::rng_fail_from(k);
+        std::vector<uint8_t> s(SIG + 4, 0x77);
+        size_t sl = 4242;
+        EXPECT_EQ(api.signature(s.data(), &sl, msg, 3, fx.sk.data()), -1) << k;
+        EXPECT_EQ(sl, 4242u);
+        for (size_t i = 0; i < SIG; i++) ASSERT_EQ(s[i], 0) << k;
+        for (size_t i = SIG; i < s.size(); i++) ASSERT_EQ(s[i], 0x77);
+        // Attached form: the whole output is wiped.
+        kv::test::rng_reset();
+        kv::test::rng_fail_from(k);
+        std::vector<uint8_t> sm(3 + SIG, 0x77);
+        size_t sml = 4242;
+        EXPECT_EQ(api.sign(sm.data(), &sml, msg, 3, fx.sk.data()), -1) << k;
+        EXPECT_EQ(sml, 4242u);
+        for (uint8_t b : sm) ASSERT_EQ(b, 0);
+    }
+}
+
+TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
+    const unsigned logn = GetParam();
+    const auto &P = params_of(logn);
+    Fixture fx = fixture(logn);
+    const size_t n = P.n;
+    EXPECT_EQ(kv::hawk::sign_scratch_bytes(logn), kv::hawk::sign_scratch_for(n));
+    EXPECT_EQ(kv::hawk::verify_scratch_bytes(logn), kv::hawk::verify_scratch_for(n));
+    EXPECT_LE(kv::hawk::keygen_scratch_bytes(logn), kv::hawk::keygen_scratch_for(n));
+    for (unsigned bad : {0u, 8u, 11u})
+        EXPECT_EQ(kv::hawk::sign_scratch_bytes(bad) + kv::hawk::verify_scratch_bytes(bad) +
+                      kv::hawk::keygen_scratch_bytes(bad),
+                  0u);
+    ScriptedRng rng;
+    std::vector<uint8_t> tmp(kv::hawk::keygen_scratch_bytes(logn) + 8), sig(P.sig_bytes);
+    kv::keccak::Ctx sc;
+    kv::hawk::hawk_sign_start(&sc);
+    EXPECT_EQ(kv::hawk::hawk_sign_finish(logn, ScriptedRng::cb, &rng, sig.data(), &sc, fx.sk.data(), tmp.data(),
+                                         kv::hawk::sign_scratch_bytes(logn) - 1),
+              0);
+    kv::hawk::hawk_sign_start(&sc);
+    EXPECT_EQ(kv::hawk::hawk_sign_finish(8, ScriptedRng::cb, &rng, sig.data(), &sc, fx.sk.data(), tmp.data(),
+                                         tmp.size()),
+              0);
+    EXPECT_TRUE(rng.sizes.empty());  // nothing drawn
+    kv::hawk::hawk_sign_start(&sc);
+    kv::hawk::shake_inject(&sc, fx.msg.data(), fx.msg.size());
+    EXPECT_EQ(kv::hawk::hawk_verify_finish(logn, fx.sig.data(), fx.sig.size(), &sc, fx.pk.data(), fx.pk.size(),
+                                           tmp.data(), kv::hawk::verify_scratch_bytes(logn) - 1),
+              0);
+    kv::hawk::hawk_sign_start(&sc);
+    kv::hawk::shake_inject(&sc, fx.msg.data(), fx.msg.size());
+    EXPECT_NE(kv::hawk::hawk_verify_finish(logn, fx.sig.data(), fx.sig.size(), &sc, fx.pk.data(), fx.pk.size(),
+                                           tmp.data() + 3, kv::hawk::verify_scratch_bytes(logn)),
+              0);
+    std::vector<uint8_t> pk(P.pk_bytes), sk(P.sk_bytes);
+    EXPECT_EQ(kv::hawk::hawk_keygen(logn, sk.data(), pk.data(), ScriptedRng::cb, &rng, tmp.data(),
+                                    kv::hawk::keygen_scratch_bytes(logn) - 1),
+              0);
+    EXPECT_EQ(kv::hawk::hawk_keygen(11, sk.data(), pk.data(), ScriptedRng::cb, &rng, tmp.data(), tmp.size()), 0);
+    EXPECT_TRUE(rng.sizes.empty());
+}
+
+TEST_P(HawkApi, MessageStreamedInPiecesHashesLikeOneShot) {
+    const unsigned logn = GetParam();
+    const auto &P = params_of(logn);
+    Fixture fx = fixture(logn);
+    std::vector<uint8_t> tmp(kv::hawk::verify_scratch_bytes(logn));
+    kv::keccak::Ctx sc;
+    kv::hawk::hawk_sign_start(&sc);
+    for (size_t i = 0; i < fx.msg.size(); i += 5)
+        kv::hawk::shake_inject(&sc, fx.msg.data() + i, std::min<size_t>(5, fx.msg.size() - i));
+    kv::hawk::shake_inject(&sc, nullptr, 0);
+    EXPECT_NE(kv::hawk::hawk_verify_finish(logn, fx.sig.data(), P.sig_bytes, &sc, fx.pk.data(), P.pk_bytes,
+                                           tmp.data(), tmp.size()),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hawk, HawkApi, ::testing::Values(9u, 10u),
+                         [](const auto &i) { return i.param == 9 ? "Hawk512" : "Hawk1024"; });
+
+}  // namespace
