@@ -2,6 +2,7 @@
 // 3.11.5, Algorithms 17 and 18).
 #include "components/falcon/codec.h"
 
+#include "common/ctgrind.h"
 #include "components/falcon/params.h"
 
 namespace kv::falcon {
@@ -65,6 +66,7 @@ size_t trim_i8_encode(uint8_t *out, size_t out_len, const int8_t *x, unsigned lo
         }
     }
     if (acc_len > 0) out[pos++] = static_cast<uint8_t>(acc << (8 - acc_len));
+    KV_PUBLIC(&bad, sizeof bad);  // whether the key encodes at all
     return bad ? 0 : pos;
 }
 
@@ -88,6 +90,7 @@ size_t trim_i8_decode(int8_t *x, unsigned logn, unsigned bits, const uint8_t *in
             x[j++] = static_cast<int8_t>(v);
         }
     }
+    KV_PUBLIC(&bad, sizeof bad);  // whether the key is well-formed
     return bad ? 0 : need;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/ctgrind.h"
 #include "components/falcon/fft.h"
 #include "components/falcon/params.h"
 
@@ -92,6 +93,7 @@ int ff_sampling(ByteSource &src, const LeafParams &lp, double *t0, double *t1, c
                 const double *g11, unsigned logn, double *tmp) {
     Ctx c{src, lp.inv_sigma, lp.sigma_min, 1.0 / SIGMA_MAX, 1.0 / lp.sigma_min, 0};
     rec(c, t0, t1, g00, g01, g11, logn, tmp);
+    KV_PUBLIC(&c.bad, sizeof c.bad);  // whether the key is a usable basis at all
     return -static_cast<int>(c.bad != 0);
 }
 

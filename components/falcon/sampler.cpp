@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/falcon/params.h"
 
@@ -111,6 +112,7 @@ int ber_exp(ByteSource &src, double x, double ccs) {
     do {
         i -= 8;
         w = static_cast<int32_t>(source_byte(src)) - static_cast<int32_t>((z >> i) & 0xFF);
+        KV_PUBLIC(&w, sizeof w);  // the byte-wise comparison may stop early (Algorithm 14, line 9)
     } while (w == 0 && i > 0);
     return static_cast<int>(static_cast<uint32_t>(w) >> 31);
 }

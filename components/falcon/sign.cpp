@@ -2,6 +2,7 @@
 // the secret-key decoding it starts from (section 3.11.5).
 #include <cstring>
 
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/falcon/codec.h"
 #include "components/falcon/falcon.h"
@@ -26,9 +27,12 @@ int decode_secret_key(const Params &p, SecretBasis &b, const uint8_t *sk) {
     bad |= k == 0;
     pos += p.n;
     bad |= pos != p.sk_bytes;
-    if (bad) return -1;  // a malformed key: the decision is public
+    KV_PUBLIC(&bad, sizeof bad);  // whether the key is well-formed
+    if (bad) return -1;
     uint16_t tmp[3 * N_MAX];
-    return recompute_G(b.G, b.f, b.g, b.F, p.logn, tmp);
+    int r = recompute_G(b.G, b.f, b.g, b.F, p.logn, tmp);
+    KV_PUBLIC(&r, sizeof r);  // whether the key is well-formed
+    return r;
 }
 
 int public_from_basis(const Params &p, uint16_t *h, const SecretBasis &b) {
@@ -59,7 +63,8 @@ int expand_basis(const Params &p, ExpandedBasis &eb, const SecretBasis &b) {
     ifft(*a, logn);
     uint64_t diff = static_cast<uint64_t>(fpr_rint((*a)[0]) - Q);
     for (size_t j = 1; j < p.n; j++) diff |= static_cast<uint64_t>(fpr_rint((*a)[j]));
-    return diff == 0 ? 0 : -1;  // key validity only
+    KV_PUBLIC(&diff, sizeof diff);  // whether the key is a Falcon basis
+    return diff == 0 ? 0 : -1;
 }
 
 int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c, ByteSource &src, int16_t *s2) {
@@ -122,8 +127,12 @@ int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c
         norm += u1 * u1 + u2 * u2;
         s2[j] = static_cast<int16_t>(v2);
     }
-    // Rejection decision (Algorithm 10, line 8): it alone leaves the function.
-    return (big == 0 && norm <= p.beta2) ? 1 : 0;
+    // Rejection decision (Algorithm 10, line 8). A kept candidate is
+    // compressed and published, or dropped if it does not fit (a rejection).
+    int keep = (big == 0) & (norm <= p.beta2);
+    KV_PUBLIC(&keep, sizeof keep);  // rejection decision only
+    if (keep) KV_PUBLIC(s2, n * sizeof *s2);  // the signature value (or a rejected candidate)
+    return keep;
 }
 
 int sign_core(const Params &p, uint8_t *sig, const ExpandedBasis &eb, const uint16_t *c,
