@@ -21,9 +21,6 @@ namespace {
 
 #include "components/falcon/keygen_cdt.inc"
 
-// Working memory of the NTRU solver at logn = 10 (ntru::scratch_bytes(10) is
-// 225,976 bytes); checked at run time.
-constexpr size_t NTRU_SCRATCH_BYTES = 226 * 1024;
 
 // gamma^2 <= 1.17^2 q (eq. (3.28)): ||(g, -f)||^2 and
 // ||(q adj(f), q adj(g)) / (f adj(f) + g adj(g))||^2 = (q^2 / n) sum over all
@@ -50,7 +47,7 @@ bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
 int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
-    alignas(16) uint8_t scratch[NTRU_SCRATCH_BYTES];
+    alignas(16) uint8_t scratch[KEYGEN_NTRU_SCRATCH_BYTES];
     Wiped<int16_t[N_MAX]> F16, G16;
     if (!ntru::solve(p.logn, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, *F16, *G16, scratch, sizeof scratch))
         return -1;
@@ -84,7 +81,7 @@ int32_t gaussian_fg(const Params &p, ByteSource &src) {
 
 int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t seed[SEED_BYTES]) {
 #if defined(KV_FALCON_HAVE_NTRU)
-    if (ntru::scratch_bytes(p.logn) > NTRU_SCRATCH_BYTES) return -1;
+    if (ntru::scratch_bytes(p.logn) > KEYGEN_NTRU_SCRATCH_BYTES) return -1;
 #else
     return -1;  // built without the NTRU solver: no key generation
 #endif
