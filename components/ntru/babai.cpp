@@ -4,6 +4,7 @@
 // scaled so that each round removes about 29 bits, and (F, G) -= k (f, g) is
 // applied exactly on the big integers; rounds repeat until k = 0.
 #include <cmath>
+#include <cstring>
 
 #include "components/ntru/internal.h"
 
@@ -33,6 +34,20 @@ void sub_shifted(Limb *x, size_t w, const Limb *t, size_t wt, unsigned s) {
 inline double round_ct(double x) {
     const double c = 6755399441055744.0;  // 1.5 * 2^52
     return (x + c) - c;
+}
+
+// Larger (or smaller) of two non-negative doubles without branches: their bit
+// patterns order like the values.
+inline double pick_nonneg(double a, double b, bool larger) {
+    int64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    int64_t m = (x - y) >> 63;  // all-ones when a < b
+    if (!larger) m = ~m;        // public flag
+    int64_t r = x ^ ((x ^ y) & m);
+    double d;
+    std::memcpy(&d, &r, sizeof d);
+    return d;
 }
 
 // c <- FFT of the polynomial p shifted right by e bits.
@@ -65,10 +80,10 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
     // fa = conj(f)/(f f* + g g*), ga = conj(g)/(f f* + g g*), at each root.
     to_fft(fa, rd, f, ef, T, logn);
     to_fft(ga, rd, g, ef, T, logn);
-    double dmin = INFINITY;
+    double dmin = INFINITY;  // d >= 0 (a sum of squares), or NaN (then rejected below)
     for (size_t j = 0; j < N; j++) {
         double d = fa[j].re * fa[j].re + fa[j].im * fa[j].im + ga[j].re * ga[j].re + ga[j].im * ga[j].im;
-        dmin = std::fmin(dmin, d);
+        dmin = pick_nonneg(dmin, d, false);
         double inv = 1.0 / d;
         fa[j] = Cplx{fa[j].re * inv, -fa[j].im * inv};
         ga[j] = Cplx{ga[j].re * inv, -ga[j].im * inv};
@@ -95,11 +110,15 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         // k_real = rd * 2^E.
         int E = static_cast<int>(eF) - static_cast<int>(ef);
         double mx = 0.0;
-        for (size_t i = 0; i < m; i++) mx = std::fmax(mx, std::fabs(rd[i]));
+        for (size_t i = 0; i < m; i++) mx = pick_nonneg(mx, std::fabs(rd[i]), true);
         // Declassified: zero or non-finite ends the rounds (k = 0, or failure).
         if (declassify(!(mx > 0.0))) break;
         if (declassify(!(mx < 1e300))) return false;
-        int e = declassify(std::ilogb(mx));  // scale of k, as public as the round count
+        // floor(log2(mx)) from the exponent field (mx is normal and finite):
+        // the scale of k, as public as the round count.
+        uint64_t mbits;
+        std::memcpy(&mbits, &mx, sizeof mbits);
+        int e = declassify(static_cast<int>((mbits >> 52) & 0x7FF) - 1023);
         int s = E + e + 1 - 29;
         if (s < 0) s = 0;
         double mult = std::ldexp(1.0, E - s);
@@ -117,10 +136,14 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         for (int pass = 0; pass < 2; pass++) {
             BigPoly &X = pass == 0 ? F : G;
             if (!poly_mul(t, k, pass == 0 ? f : g, arena)) return false;
-            // Declassified: size of k f (close to that of F, 2^-s) bounds the
-            // result of the subtraction, which must fit X's storage.
-            unsigned ts = declassify(poly_size(t, nullptr)) + static_cast<unsigned>(s);
-            if (limbs_for_bits((sF > ts ? sF : ts) + 1) > X.w) return false;
+            // The subtraction's result must fit X's storage: check with the
+            // bound of k f, else with its measured size (declassified; close
+            // to the size of F / 2^s).
+            unsigned ts = t.bits + static_cast<unsigned>(s);
+            if (limbs_for_bits((sF > ts ? sF : ts) + 1) > X.w) {
+                ts = declassify(poly_size(t, nullptr)) + static_cast<unsigned>(s);
+                if (limbs_for_bits((sF > ts ? sF : ts) + 1) > X.w) return false;
+            }
             for (size_t i = 0; i < m; i++) sub_shifted(X.coef(i), X.w, t.coef(i), t.w, static_cast<unsigned>(s));
         }
     }

@@ -1,7 +1,24 @@
 // NTRU equation solver shared by Falcon and HAWK key generation: given small
 // f, g in Z[x]/(x^n+1), finds F, G with f*G - g*F = c, reduced against (f, g)
 // (Falcon specification v1.2, section 3.8.2, Algorithms 6 NTRUSolve and 7
-// Reduce; HAWK key generation uses the same solver with c = 1).
+// Reduce, realised as in its section 4.4.3; HAWK key generation uses the same
+// solver with c = 1).
+//
+// Method: field norms N(f) = f0^2 - x f1^2 down to degree 1 (exact), a binary
+// extended GCD there with a fixed number of 31-step groups, then at each degree
+// the lift F = F'(x^2) g(-x), G = G'(x^2) f(-x) and Reduce: k is rounded from
+// (F f* + G g*)/(f f* + g g*) computed with a double-precision FFT on the top
+// 62 bits of the coefficients, scaled to remove about 29 bits per round, and
+// (F, G) -= k (f, g) is applied exactly; rounds repeat until k = 0. Products of
+// degree >= 64 use NTTs modulo up to 24 primes below 2^31 and the CRT; smaller
+// ones use schoolbook on 31-bit limbs.
+//
+// Secret data: arithmetic is branch-free and index-free on coefficient values.
+// Declassified (used for loop bounds and buffer sizes), each with its reason at
+// the call site: the largest coefficient size of f, g at each level of the norm
+// tower and of (F, G) in each Reduce round, the scale of k and whether k = 0
+// (which give Reduce's round count), and the accept/reject decisions (no
+// solution, bound exceeded). Valgrind with KV_CTGRIND finds no other use.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,25 +28,27 @@ namespace kv::ntru {
 // Largest supported degree exponent (n = 2^logn, logn in 1..kMaxLogn).
 constexpr unsigned kMaxLogn = 10;
 
-// Bytes of scratch that solve() needs for degree 2^logn (logn in 1..10); 0 for
-// other logn. The figure covers every int8 input (see solve.cpp for the size
-// model); for logn 9 and 10 it is about 0.2 and 0.4 MiB.
+// Bytes of scratch that solve() needs for degree 2^logn (logn in 1..10), 0 for
+// other logn. The figure bounds the working memory for every int8 input:
+// logn 1..10 -> 7808, 8432, 9560, 11808, 16376, 25560, 44256, 82208, 159832
+// (logn 9: 156 KiB) and 318912 (logn 10: 311 KiB) bytes.
 size_t scratch_bytes(unsigned logn);
 
-// Solves f*G - g*F = c over Z[x]/(x^n+1), n = 2^logn.
+// Solves f*G - g*F = c over Z[x]/(x^n+1), n = 2^logn, logn in 1..10.
 //   f, g:  n coefficients each (any int8 values).
 //   c:     right-hand side, 1 <= c < 2^31 (Falcon: q = 12289; HAWK: 1).
-//   bound: largest accepted |F_i|, |G_i| (at most 32767).
+//   bound: largest accepted |F_i|, |G_i| (0..32767; HAWK: 127).
 //   F, G:  n coefficients each, written only on success.
 //   scratch, scratch_len: working memory, at least scratch_bytes(logn) bytes,
-//          any alignment; wiped before return.
-// Returns true with (F, G) Babai-reduced against (f, g): the unique result of
-// Reduce started from any solution, as long as its last rounding is exact.
-// Returns false when the field norms of f and g down to degree 1 are not
-// coprime (Algorithm 6 aborts; no solution then exists for c = 1), when the
-// reduced F, G exceed bound, or (never for Falcon or HAWK keys) when a size
-// limit inside the solver is hit or the scratch is too small; F and G are then
-// left untouched.
+//          any alignment; the used part is wiped before return.
+// Returns true with (F, G) Babai-reduced against (f, g): the result of Reduce
+// is the same from any starting solution, given exact final rounding, and it
+// equals the Falcon and HAWK reference solvers' output on their keys.
+// Returns false, leaving F and G untouched, when N(f) and N(g) at degree 1 are
+// not coprime (Algorithm 6 aborts; for c = 1 no solution exists then), when
+// the reduced F, G exceed bound, when scratch_len is too small, or (never for
+// Falcon or HAWK keys) when a reduced (F, G) at some level exceeds the size of
+// (f, g) there by more than 96 bits.
 bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len);
 

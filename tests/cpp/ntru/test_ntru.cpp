@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "common/ctgrind.h"
 #include "components/ntru/ntru.h"
 
 namespace {
@@ -213,6 +214,33 @@ TEST(NtruSolve, ExtremeAndStructuredInputs) {
                     EXPECT_EQ(F, s.F);
                 }
             }
+        }
+    }
+}
+
+
+// With KV_CTGRIND, f and g are marked secret: a run under valgrind reports
+// any branch or address that depends on them beyond the solver's documented
+// declassifications (sizes, round counts, the final accept/reject).
+TEST(NtruSolve, SecretInputsMarked) {
+    std::mt19937_64 rng(77);
+    for (unsigned logn : {3u, 9u}) {
+        size_t n = size_t{1} << logn;
+        for (int32_t c : {1, 12289}) {
+            auto f = gauss(rng, n, falcon_sigma(logn));
+            auto g = gauss(rng, n, falcon_sigma(logn));
+            std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+            std::vector<int16_t> F(n), G(n);
+            KV_SECRET(f.data(), n);
+            KV_SECRET(g.data(), n);
+            bool ok = kv::ntru::solve(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), scratch.data(),
+                                      scratch.size());
+            KV_PUBLIC(&ok, sizeof ok);
+            KV_PUBLIC(f.data(), n);
+            KV_PUBLIC(g.data(), n);
+            KV_PUBLIC(F.data(), 2 * n);
+            KV_PUBLIC(G.data(), 2 * n);
+            if (ok) expect_equation(f, g, F, G, c);
         }
     }
 }
