@@ -16,6 +16,7 @@
 #include "common/sign_api.h"
 #include "components/falcon/codec.h"
 #include "components/falcon/falcon.h"
+#include "components/falcon/ffsampling.h"
 #include "components/falcon/fft.h"
 #include "components/falcon/hash_to_point.h"
 #include "components/falcon/modq.h"
@@ -382,6 +383,34 @@ TEST(FalconSampler, SpecificationTraceWholeSignature) {
         EXPECT_EQ(source_consumed(src), bytes.size());
         ASSERT_EQ(t.s2.size(), p->n);
         for (size_t j = 0; j < p->n; j++) ASSERT_EQ(s2[j], t.s2[j]) << p->n << " coefficient " << j;
+    }
+}
+
+// Leaves outside [sigma_min, sigma_max] are reported (and the sampler stays
+// defined); a Gram matrix whose leaves lie inside is accepted. For the
+// diagonal Gram matrix d I every leaf is d, so sigma' = sigma / sqrt(d).
+TEST(FalconSampler, LeafRangeIsChecked) {
+    const Params &p = FALCON512;
+    const unsigned logn = 4;
+    const size_t n = 16;
+    const uint8_t seed[1] = {9};
+    for (double sigma_leaf : {1.0, 1.5, 1.8, 1.9, 1.27}) {
+        const double d = (p.sigma / sigma_leaf) * (p.sigma / sigma_leaf);
+        std::vector<double> g00(n / 2, d), g11(n / 2, d), g01(n, 0.0), t0(n, 0.25), t1(n, -3.5);
+        std::vector<double> tmp(ffsampling_tmp_doubles(logn));
+        ByteSource src;
+        source_init_shake(src, seed, 1);
+        const LeafParams lp{1.0 / p.sigma, p.sigma_min};
+        const bool inside = sigma_leaf >= p.sigma_min && sigma_leaf <= SIGMA_MAX;
+        EXPECT_EQ(ff_sampling(src, lp, t0.data(), t1.data(), g00.data(), g01.data(), g11.data(), logn, tmp.data()),
+                  inside ? 0 : -1) << sigma_leaf;
+        // z is the FFT of integer polynomials
+        ifft(t0.data(), logn);
+        ifft(t1.data(), logn);
+        for (size_t j = 0; j < n; j++) {
+            EXPECT_NEAR(t0[j], std::round(t0[j]), 1e-9);
+            EXPECT_NEAR(t1[j], std::round(t1[j]), 1e-9);
+        }
     }
 }
 
