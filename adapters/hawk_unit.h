@@ -90,7 +90,7 @@ struct Unit {
     // Signed message m || signature into sm (mlen + SIG bytes; sm may equal
     // m). 0 with *smlen = mlen + SIG, or -1 with sm[0..mlen + SIG) wiped.
     static int sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-        if (sm != m) std::memmove(sm, m, mlen);
+        if (sm != m && mlen > 0) std::memmove(sm, m, mlen);
         RngCall rc{0, 0};
         keccak::Ctx sc;
         uint8_t tmp[SIGN_TMP];
@@ -116,7 +116,7 @@ struct Unit {
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, sm, L);
         if (!hawk::hawk_verify_finish(LOGN, sm + L, SIG, &sc, pk, PK, tmp, sizeof tmp)) return -1;
-        if (m != sm) std::memmove(m, sm, L);
+        if (m != sm && L > 0) std::memmove(m, sm, L);
         *mlen = L;
         return 0;
     }
