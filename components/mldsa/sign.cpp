@@ -94,10 +94,9 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
     Wiped<PolyVec<P.l>> yz;    // y, then z = y + c s1 in place
     Wiped<NttVec<P.l>> y_hat;
     Wiped<PolyVec<P.k>> w;     // w, then r = w - cs2, then the hint bits
-    Wiped<Poly> tmp, ct0;
+    Wiped<Poly> tmp;  // c, c s1, c s2 and LowBits, c t0 in turn
     Wiped<NttPoly> prod;
     Wiped<uint8_t[P.k * P.w1_poly_bytes]> w1_bytes;
-    Poly c;
     NttPoly c_hat;
     uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
 
@@ -130,8 +129,8 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
             keccak::wipe(h);
         }
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
-        sample_in_ball<P.tau>(c, ctilde, P.ctilde_bytes);
-        ntt(c_hat, c);
+        sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
+        ntt(c_hat, *tmp);
 
         // z = y + c s1; reject when ||z|| >= gamma1 - beta.
         uint32_t reject = 0;
@@ -164,14 +163,14 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
         uint32_t hints = 0;
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, t0_hat->p[i]);
-            invntt_tomont(*ct0, *prod);
+            invntt_tomont(*tmp, *prod);
             int32_t *wi = w->p[i].c;
             for (int n = 0; n < N; n++) {
-                ct0->c[n] = center(caddq(ct0->c[n]));
-                wi[n] = make_hint<G2>(wi[n], freeze(wi[n] + ct0->c[n]));
+                tmp->c[n] = center(caddq(tmp->c[n]));
+                wi[n] = make_hint<G2>(wi[n], freeze(wi[n] + tmp->c[n]));
                 hints += static_cast<uint32_t>(wi[n]);
             }
-            reject |= exceeds(ct0->c, G2);
+            reject |= exceeds(tmp->c, G2);
         }
         reject |= ct::mask_lt32(static_cast<uint32_t>(P.omega), hints);
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only

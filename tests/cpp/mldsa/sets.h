@@ -1,7 +1,6 @@
 // The three ML-DSA parameter sets behind one runtime table, so that vector
 // files naming a set ("ML-DSA-44", ...) can call the deterministic algorithms.
 #pragma once
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -45,13 +44,6 @@ inline const MldsaSet &set_named(const std::string &name) {
     for (const auto &s : kSets)
         if (name == s.name) return s;
     throw std::runtime_error("unknown parameter set " + name);
-}
-
-// Under the sanitizers (KV_SANITIZED=1) heavy loops run every n-th case only;
-// every case kind still runs at least once.
-inline bool sanitized() {
-    const char *v = std::getenv("KV_SANITIZED");
-    return v != nullptr && std::string(v) == "1";
 }
 
 }  // namespace kv::test
