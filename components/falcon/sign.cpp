@@ -140,6 +140,7 @@ int sign_core(const Params &p, uint8_t *sig, const ExpandedBasis &eb, const uint
     Wiped<ByteSource> src;
     source_init_shake(*src, seed, SEED_BYTES);
     int16_t s2[N_MAX];
+    WipeOnExit wipe_s2(s2, sizeof s2);  // rejected candidates stay private
     uint8_t *field = sig + 1 + NONCE_BYTES;
     const size_t field_len = p.comp_bytes();
     for (;;) {
