@@ -42,7 +42,7 @@ constexpr double TWO62 = 4611686018427387904.0;
 
 // (a * b) >> 63 over 128 bits.
 inline uint64_t mulhi63(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(KV_FALCON_PORTABLE)
     return static_cast<uint64_t>((static_cast<unsigned __int128>(a) * b) >> 63);
 #else
     uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
