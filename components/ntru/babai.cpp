@@ -92,7 +92,9 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
     if (declassify(!(dmin > 0.0))) return false;
 
     unsigned s0 = declassify(poly_size(F, &G));
-    unsigned cap = 2 * ((s0 > sf ? s0 - sf : 0) / 29 + 4);
+    // Rounds normally remove about 29 bits, fewer when f f* + g g* is
+    // ill-conditioned; the cap (at least one bit per round) is only a guard.
+    unsigned cap = (s0 > sf ? s0 - sf : 0) + 32;
     for (unsigned round = 0; round < cap; round++) {
         // Declassified: the size of (F, G) drives the scaling; the number of
         // rounds (which it determines) is the algorithm's only data-dependent

@@ -9,6 +9,15 @@
 
 namespace kv::ntru {
 
+// Outcome of solve_status(): kNoSolution when N(f), N(g) at degree 1 are not
+// coprime, kOverBound when the reduced F, G exceed the caller's bound, kLimit
+// for arguments out of range, scratch too small or an internal size limit.
+enum class Status { kOk, kNoSolution, kOverBound, kLimit };
+
+// solve() with the reason of a failure (same arguments and outputs).
+Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
+                    int16_t *G, uint8_t *scratch, size_t scratch_len);
+
 // Bump allocator over the caller's scratch area. A request that does not fit
 // returns nullptr (and the solver then reports failure).
 class Arena {
@@ -110,7 +119,7 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
 // grouped 31 steps at a time, fixed iteration count for the public sizes):
 // finds u, v with x*u - y*v = 1 for x, y >= 0 given in xw limbs of size
 // xy_bits. u, v are written in uw limbs (uw >= limbs_for_bits(xy_bits + 2)).
-// Returns false when gcd(x, y) != 1.
-bool xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, unsigned xy_bits, Arena &arena);
+// Returns kNoSolution when gcd(x, y) != 1, kLimit when the arena is exhausted.
+Status xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, unsigned xy_bits, Arena &arena);
 
 }  // namespace kv::ntru

@@ -105,13 +105,13 @@ BigPoly compact(Limb *dst, const BigPoly &p, size_t w) {
     return BigPoly{dst, p.n, w, p.bits};
 }
 
-bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
+Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
                  Arena &arena) {
     size_t n = size_t{1} << logn;
     BigPoly tf[kMaxLogn + 1], tg[kMaxLogn + 1];
     tf[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
     tg[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    if (tf[0].d == nullptr || tg[0].d == nullptr) return false;
+    if (tf[0].d == nullptr || tg[0].d == nullptr) return Status::kLimit;
     for (size_t i = 0; i < n; i++) {
         tf[0].d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
         tg[0].d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
@@ -128,11 +128,11 @@ bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, in
         tg[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bg), bg};
         tf[d + 1].d = arena.take<Limb>(m / 2 * tf[d + 1].w);
         tg[d + 1].d = arena.take<Limb>(m / 2 * tg[d + 1].w);
-        if (tf[d + 1].d == nullptr || tg[d + 1].d == nullptr) return false;
-        if (!field_norm(tf[d + 1], tf[d], arena) || !field_norm(tg[d + 1], tg[d], arena)) return false;
+        if (tf[d + 1].d == nullptr || tg[d + 1].d == nullptr) return Status::kLimit;
+        if (!field_norm(tf[d + 1], tf[d], arena) || !field_norm(tg[d + 1], tg[d], arena)) return Status::kLimit;
     }
     Cplx *T = arena.take<Cplx>(n);
-    if (T == nullptr) return false;
+    if (T == nullptr) return Status::kLimit;
     fft_roots(T, logn);
 
     // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
@@ -148,10 +148,11 @@ bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, in
     Limb *u = arena.take<Limb>(uw), *v = arena.take<Limb>(uw), *tmp = arena.take<Limb>(2 * uw + 2);
     if (Fp.d == nullptr || Gp.d == nullptr || xx == nullptr || yy == nullptr || u == nullptr || v == nullptr ||
         tmp == nullptr)
-        return false;
+        return Status::kLimit;
     big_set(xx, xw, x.d, x.w);
     big_set(yy, xw, y.d, y.w);
-    if (!xgcd(u, v, uw, xx, yy, xw, xy, arena)) return false;
+    Status st = xgcd(u, v, uw, xx, yy, xw, xy, arena);
+    if (st != Status::kOk) return st;
     mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
     mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
     arena.release(arena.offset_of(Gp.d + wout));
@@ -165,11 +166,11 @@ bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, in
         size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
         BigPoly Fu{arena.take<Limb>(m * wU), m, wU, bu};
         BigPoly Gu{arena.take<Limb>(m * wU), m, wU, bu};
-        if (Fu.d == nullptr || Gu.d == nullptr) return false;
-        if (!lift(Fu, Fp, gd, arena) || !lift(Gu, Gp, fd, arena)) return false;
-        if (!reduce(Fu, Gu, fd, gd, T, logn, arena)) return false;
+        if (Fu.d == nullptr || Gu.d == nullptr) return Status::kLimit;
+        if (!lift(Fu, Fp, gd, arena) || !lift(Gu, Gp, fd, arena)) return Status::kLimit;
+        if (!reduce(Fu, Gu, fd, gd, T, logn, arena)) return Status::kLimit;
         unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
-        if (Fu.bits > sf + kSlackBits) return false;  // sizes are declassified
+        if (Fu.bits > sf + kSlackBits) return Status::kLimit;  // sizes are declassified
         size_t w = limbs_for_bits(Fu.bits);
         Limb *dst = Fp.d;
         Fp = compact(dst, Fu, w);
@@ -179,7 +180,7 @@ bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, in
 
     // Degree n: F, G must fit the caller's bound. Fp.bits is public; the
     // coefficients are then checked without branches.
-    if (Fp.bits > 16) return false;
+    if (Fp.bits > 16) return Status::kOverBound;
     Limb over = 0;
     Limb lim = static_cast<Limb>(bound);
     for (size_t i = 0; i < n; i++) {
@@ -190,12 +191,12 @@ bool solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, in
         over |= ct::mask_lt32(lim, ma) | ct::mask_lt32(lim, mb);
     }
     // Declassified rejection decision: the solution exceeds the bound.
-    if (declassify(over != 0)) return false;
+    if (declassify(over != 0)) return Status::kOverBound;
     for (size_t i = 0; i < n; i++) {
         F[i] = static_cast<int16_t>(static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1);
         G[i] = static_cast<int16_t>(static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1);
     }
-    return true;
+    return Status::kOk;
 }
 
 }  // namespace
@@ -205,13 +206,18 @@ size_t scratch_bytes(unsigned logn) {
     return scratch_model(logn);
 }
 
+Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
+                    uint8_t *scratch, size_t scratch_len) {
+    if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
+    Arena arena(scratch, scratch_len);
+    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
+    secure_zero(scratch, arena.peak());
+    return st;
+}
+
 bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len) {
-    if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return false;
-    Arena arena(scratch, scratch_len);
-    bool ok = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
-    secure_zero(scratch, arena.peak());
-    return ok;
+    return solve_status(logn, f, g, c, bound, F, G, scratch, scratch_len) == Status::kOk;
 }
 
 }  // namespace kv::ntru

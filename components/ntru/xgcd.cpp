@@ -101,7 +101,7 @@ uint64_t approx(const Limb *a, size_t w, uint32_t nn) {
 
 }  // namespace
 
-bool xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, unsigned xy_bits, Arena &arena) {
+Status xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, unsigned xy_bits, Arena &arena) {
     size_t W = (xy_bits + 1) / kLimbBits + 2;
     size_t mark = arena.mark();
     Limb *X = arena.take<Limb>(W), *Y = arena.take<Limb>(W);
@@ -111,13 +111,13 @@ bool xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, 
     Limb *t0 = arena.take<Limb>(W + 1), *t1 = arena.take<Limb>(W + 1), *t2 = arena.take<Limb>(W + 1);
     if (X == nullptr || Y == nullptr || a == nullptr || b == nullptr || ua == nullptr || ub == nullptr ||
         va == nullptr || vb == nullptr || t0 == nullptr || t1 == nullptr || t2 == nullptr)
-        return false;
+        return Status::kLimit;
     big_set(X, W, x, xw);
     big_set(Y, W, y, xw);
     // Make both odd: an even one is replaced by x + y (then fixed up at the end).
     Limb xe = (X[0] & 1) - 1, ye = (Y[0] & 1) - 1;  // all-ones when even
     // Declassified rejection decision: both norms even means gcd >= 2.
-    if (declassify((xe & ye) != 0)) return false;
+    if (declassify((xe & ye) != 0)) return Status::kNoSolution;
     for (size_t j = 0; j < W; j++) t0[j] = 0;
     big_add_twos(t0, W, X, W, 0);
     big_add_twos(t0, W, Y, W, 0);  // t0 = x + y
@@ -207,7 +207,7 @@ bool xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, 
     // Declassified rejection decision: gcd != 1 (no solution).
     if (declassify(bad != 0)) {
         arena.release(mark);
-        return false;
+        return Status::kNoSolution;
     }
     // X*ub - Y*vb = 1 modulo X*Y, and lies in (-XY, XY): it is 1 or 1 - XY;
     // the low limb tells (XY is odd, so it is not 0 mod 2^31).
@@ -226,7 +226,7 @@ bool xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, 
     big_set(u, uw, ub, W);
     big_set(v, uw, vb, W);
     arena.release(mark);
-    return true;
+    return Status::kOk;
 }
 
 }  // namespace kv::ntru

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/ctgrind.h"
+#include "components/ntru/internal.h"
 #include "components/ntru/ntru.h"
 
 namespace {
@@ -127,6 +128,12 @@ TEST(NtruSolve, ReportsFailure) {
         for (auto &c : cases) {
             Solved s = run(logn, c.f, c.g, c.c);
             EXPECT_FALSE(s.ok) << c.what << " logn " << logn;
+            std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+            std::vector<int16_t> F(n), G(n);
+            EXPECT_EQ(kv::ntru::solve_status(logn, c.f.data(), c.g.data(), c.c, 32767, F.data(), G.data(),
+                                             scratch.data(), scratch.size()),
+                      kv::ntru::Status::kNoSolution)
+                << c.what;
             EXPECT_TRUE(std::equal(s.F.begin(), s.F.end(), untouched.begin())) << c.what;
             EXPECT_TRUE(std::equal(s.G.begin(), s.G.end(), untouched.begin())) << c.what;
         }
@@ -210,6 +217,10 @@ TEST(NtruSolve, ExtremeAndStructuredInputs) {
                 bool ok = kv::ntru::solve(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), roomy.data(),
                                           roomy.size());
                 EXPECT_EQ(ok, s.ok) << "logn " << logn;
+                std::vector<uint8_t> exact(kv::ntru::scratch_bytes(logn));
+                EXPECT_NE(kv::ntru::solve_status(logn, f.data(), g.data(), c, 32767, F.data(), G.data(),
+                                                 exact.data(), exact.size()),
+                          kv::ntru::Status::kLimit);
                 if (ok && s.ok) {
                     EXPECT_EQ(F, s.F);
                 }
@@ -242,6 +253,37 @@ TEST(NtruSolve, SecretInputsMarked) {
             KV_PUBLIC(G.data(), 2 * n);
             if (ok) expect_equation(f, g, F, G, c);
         }
+    }
+}
+
+
+// Falcon-1024-like and HAWK-512-like keys: every key solves except pairs
+// whose degree-1 norms share a factor (no solution); in particular an
+// ill-conditioned f f* + g g* at a low degree, which makes Reduce take many
+// more rounds, must not end in an internal limit.
+TEST(NtruSolve, RealisticKeysSolveUnlessNoSolution) {
+    std::mt19937_64 rng(2024);
+    int keys = sanitized() ? 4 : 64;
+    for (unsigned logn : {9u, 10u}) {
+        size_t n = size_t{1} << logn;
+        std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+        int solved = 0;
+        for (int t = 0; t < keys;) {
+            auto f = gauss(rng, n, logn == 10 ? falcon_sigma(logn) : std::sqrt(2.0));
+            auto g = gauss(rng, n, logn == 10 ? falcon_sigma(logn) : std::sqrt(2.0));
+            if (((std::accumulate(f.begin(), f.end(), 0) & std::accumulate(g.begin(), g.end(), 0)) & 1) == 0)
+                continue;  // both callers reject an even resultant first
+            t++;
+            int32_t c = logn == 10 ? 12289 : 1;
+            std::vector<int16_t> F(n), G(n);
+            auto st = kv::ntru::solve_status(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), scratch.data(),
+                                             scratch.size());
+            ASSERT_TRUE(st == kv::ntru::Status::kOk || st == kv::ntru::Status::kNoSolution) << "logn " << logn;
+            if (st != kv::ntru::Status::kOk) continue;
+            solved++;
+            expect_equation(f, g, F, G, c);
+        }
+        EXPECT_GE(solved, keys * 9 / 10) << "logn " << logn;
     }
 }
 
