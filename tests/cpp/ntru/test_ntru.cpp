@@ -287,6 +287,37 @@ TEST(NtruSolve, RealisticKeysSolveUnlessNoSolution) {
     }
 }
 
+
+// The degree-1 extended GCD on small integers (exact check in 64 bits):
+// coprime pairs give x*u - y*v = 1, others are rejected; covers the
+// even-operand adjustment, units and equal values.
+TEST(NtruXgcd, SmallIntegers) {
+    std::mt19937_64 rng(3);
+    std::vector<std::pair<int64_t, int64_t>> pairs = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {2, 1}, {1, 2}, {2, 4},
+                                                      {3, 5}, {5, 3}, {7, 7}, {12345, 6789}, {1 << 28, 3},
+                                                      {(1 << 28) - 1, (1 << 28) + 1}, {832040, 514229},
+                                                      {536870911, 536870910}, {536870910, 268435455}};
+    // Values below 2^29: x*u and y*v stay below 2^62.
+    for (int i = 0; i < 2000; i++) pairs.push_back({static_cast<int64_t>(rng() >> 35), static_cast<int64_t>(rng() >> 35)});
+    std::vector<uint8_t> mem(1 << 16);
+    for (auto [x, y] : pairs) {
+        kv::ntru::Arena arena(mem.data(), mem.size());
+        kv::ntru::Limb xl[2], yl[2], u[3], v[3];
+        kv::ntru::big_set_i64(xl, 2, x);
+        kv::ntru::big_set_i64(yl, 2, y);
+        auto st = kv::ntru::xgcd(u, v, 3, xl, yl, 2, 31, arena);
+        if (std::gcd(x, y) != 1) {
+            EXPECT_EQ(st, kv::ntru::Status::kNoSolution) << x << " " << y;
+            continue;
+        }
+        ASSERT_EQ(st, kv::ntru::Status::kOk) << x << " " << y;
+        int64_t uu = kv::ntru::big_shr_i64(u, 3, 0), vv = kv::ntru::big_shr_i64(v, 3, 0);
+        EXPECT_EQ(x * uu - y * vv, 1) << x << " " << y;
+        EXPECT_LE(std::abs(uu), 2 * (x + y) + 1);
+        EXPECT_LE(std::abs(vv), 2 * (x + y) + 1);
+    }
+}
+
 }  // namespace
 
 namespace {
