@@ -184,10 +184,16 @@ def test_our_signatures_verify_under_theirs(bits):
 
 
 def seed_tool() -> Path:
-    tool = Path(kelvarin.__file__).resolve().parent / "mldsa_seed_tool"
-    if not tool.exists():
-        pytest.skip(f"{tool} not built (configure with -DKV_TESTS=ON)")
-    return tool
+    """The test helper that runs ML-DSA.KeyGen_internal from a given seed (built with -DKV_TESTS=ON): named by
+    KV_MLDSA_SEED_TOOL, else next to the module under test, else in the C++ test build of `make test`."""
+    root = Path(__file__).resolve().parents[2]
+    candidates = [Path(os.environ["KV_MLDSA_SEED_TOOL"])] if "KV_MLDSA_SEED_TOOL" in os.environ else []
+    candidates += [Path(kelvarin.__file__).resolve().parent / "mldsa_seed_tool", root / "build-test" / "mldsa_seed_tool"]
+    for tool in candidates:
+        if tool.is_file():
+            return tool
+    pytest.skip("mldsa_seed_tool not built (configure with -DKV_TESTS=ON); looked in " +
+                ", ".join(map(str, candidates)))
 
 
 @needs_crypto
