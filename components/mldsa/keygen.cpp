@@ -29,8 +29,8 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
 
     Wiped<PolyVec<P.l>> s1;
     Wiped<PolyVec<P.k>> s2;
-    for (int r = 0; r < P.l; r++) expand_s_poly<P.eta>(s1->p[r], rhoprime, static_cast<uint16_t>(r));
-    for (int r = 0; r < P.k; r++) expand_s_poly<P.eta>(s2->p[r], rhoprime, static_cast<uint16_t>(P.l + r));
+    expand_s<P.eta>(s1->p, rhoprime, 0, P.l);
+    expand_s<P.eta>(s2->p, rhoprime, P.l, P.k);
     Wiped<NttVec<P.l>> s1_hat;
     for (int r = 0; r < P.l; r++) ntt(s1_hat->p[r], s1->p[r]);
 
@@ -45,7 +45,7 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
     Wiped<NttPoly> acc;
     Wiped<Poly> t, t1, t0;
     for (int i = 0; i < P.k; i++) {
-        for (int j = 0; j < P.l; j++) expand_a_entry(a_row.p[j], rho, i, j);
+        expand_a_row(a_row.p, rho, i, P.l);
         row_product_mont(*acc, a_row.p, s1_hat->p, P.l);
         invntt_tomont(*t, *acc);
         for (int n = 0; n < N; n++) {

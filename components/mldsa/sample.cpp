@@ -12,6 +12,9 @@ namespace kv::mldsa {
 
 namespace kc = kv::keccak;
 
+namespace {
+
+// A[row][col] = RejNTTPoly(rho || col || row) (Algorithm 30).
 void expand_a_entry(NttPoly &a, const uint8_t rho[SEED_BYTES], int row, int col) {
     uint8_t seed[SEED_BYTES + 2];
     for (size_t i = 0; i < SEED_BYTES; i++) seed[i] = rho[i];
@@ -36,6 +39,7 @@ void expand_a_entry(NttPoly &a, const uint8_t rho[SEED_BYTES], int row, int col)
     }
 }
 
+// RejBoundedPoly(rho' || IntegerToBytes(index, 2)) (Algorithm 31).
 template <int ETA>
 void expand_s_poly(Poly &s, const uint8_t rhoprime[CRH_BYTES], uint16_t index) {
     static_assert(ETA == 2 || ETA == 4);
@@ -74,6 +78,7 @@ void expand_s_poly(Poly &s, const uint8_t rhoprime[CRH_BYTES], uint16_t index) {
     secure_zero(seed, sizeof seed);
 }
 
+// One polynomial of ExpandMask (Algorithm 34).
 template <int GAMMA1_BITS>
 void expand_mask_poly(Poly &y, const uint8_t rhopp[CRH_BYTES], uint16_t counter) {
     constexpr size_t BYTES = 32 * (GAMMA1_BITS + 1);
@@ -88,6 +93,22 @@ void expand_mask_poly(Poly &y, const uint8_t rhopp[CRH_BYTES], uint16_t counter)
     unpack_offset<GAMMA1_BITS + 1, (int32_t{1} << GAMMA1_BITS)>(y.c, buf);
     secure_zero(buf, sizeof buf);
     secure_zero(seed, sizeof seed);
+}
+
+}  // namespace
+
+void expand_a_row(NttPoly *out, const uint8_t rho[SEED_BYTES], int row, int l) {
+    for (int col = 0; col < l; col++) expand_a_entry(out[col], rho, row, col);
+}
+
+template <int ETA>
+void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count) {
+    for (int r = 0; r < count; r++) expand_s_poly<ETA>(out[r], rhoprime, static_cast<uint16_t>(first + r));
+}
+
+template <int GAMMA1_BITS>
+void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int l) {
+    for (int r = 0; r < l; r++) expand_mask_poly<GAMMA1_BITS>(out[r], rhopp, static_cast<uint16_t>(kappa + r));
 }
 
 template <int TAU>
@@ -114,10 +135,10 @@ void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
     }
 }
 
-template void expand_s_poly<2>(Poly &, const uint8_t *, uint16_t);
-template void expand_s_poly<4>(Poly &, const uint8_t *, uint16_t);
-template void expand_mask_poly<17>(Poly &, const uint8_t *, uint16_t);
-template void expand_mask_poly<19>(Poly &, const uint8_t *, uint16_t);
+template void expand_s<2>(Poly *, const uint8_t *, int, int);
+template void expand_s<4>(Poly *, const uint8_t *, int, int);
+template void expand_mask<17>(Poly *, const uint8_t *, uint16_t, int);
+template void expand_mask<19>(Poly *, const uint8_t *, uint16_t, int);
 template void sample_in_ball<39>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<49>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<60>(Poly &, const uint8_t *, size_t);

@@ -75,8 +75,7 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
         ntt_kernel(t0_hat->p[r].c);
     }
     NttPoly a[P.k][P.l];
-    for (int i = 0; i < P.k; i++)
-        for (int j = 0; j < P.l; j++) expand_a_entry(a[i][j], rho, i, j);
+    for (int i = 0; i < P.k; i++) expand_a_row(a[i], rho, i, P.l);
 
     // rho'' = H(K || rnd || mu, 64)
     Wiped<uint8_t[CRH_BYTES]> rhopp;
@@ -103,10 +102,8 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
     uint16_t kappa = 0;
     for (uint32_t iteration = 0; iteration < loop_period(P.l); iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
         // y = ExpandMask(rho'', kappa); w = NTT^-1(A o NTT(y)); w1 = HighBits(w).
-        for (int r = 0; r < P.l; r++) {
-            expand_mask_poly<P.gamma1_bits>(yz->p[r], *rhopp, static_cast<uint16_t>(kappa + r));
-            ntt(y_hat->p[r], yz->p[r]);
-        }
+        expand_mask<P.gamma1_bits>(yz->p, *rhopp, kappa, P.l);
+        for (int r = 0; r < P.l; r++) ntt(y_hat->p[r], yz->p[r]);
         for (int i = 0; i < P.k; i++) {
             row_product_mont(*prod, a[i], y_hat->p, P.l);
             invntt_tomont(w->p[i], *prod);

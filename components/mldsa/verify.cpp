@@ -42,7 +42,7 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
     NttPoly az, ct1;
     Poly w;
     for (int i = 0; i < P.k; i++) {
-        for (int j = 0; j < P.l; j++) expand_a_entry(a_row.p[j], rho, i, j);
+        expand_a_row(a_row.p, rho, i, P.l);
         row_product_mont(az, a_row.p, z_hat.p, P.l);
         decode_t1(ct1.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
         for (int n = 0; n < N; n++) ct1.c[n] <<= D;

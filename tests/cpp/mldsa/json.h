@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -34,6 +35,16 @@ struct Json {
     long i() const {
         if (kind != Number) throw std::runtime_error("not a number");
         return static_cast<long>(num);
+    }
+    // True when every key of this object is one of `allowed` (a file with a
+    // field we do not know holds a case kind we do not handle).
+    bool keys_within(std::initializer_list<const char *> allowed) const {
+        for (const auto &kv : obj) {
+            bool ok = false;
+            for (const char *a : allowed) ok = ok || kv.first == a;
+            if (!ok) return false;
+        }
+        return kind == Object;
     }
     bool boolean() const {
         if (kind != Bool) throw std::runtime_error("not a bool");

@@ -18,6 +18,7 @@ TEST(MldsaAcvp, KeyGenFromSeed) {
     Json doc = load_json(kDir + "acvp_keygen.json");
     size_t n = 0;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within({"set", "tcId", "seed", "pk", "sk"}));
         const MldsaSet &s = set_named(c["set"].s());
         Bytes seed = unhex(c["seed"].s());
         ASSERT_EQ(seed.size(), 32u);
@@ -34,6 +35,7 @@ TEST(MldsaAcvp, SignInternal) {
     Json doc = load_json(kDir + "acvp_siggen_internal.json");
     size_t det = 0, hedged = 0;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within({"set", "tcId", "deterministic", "sk", "message", "rnd", "signature"}));
         const MldsaSet &s = set_named(c["set"].s());
         Bytes sk = unhex(c["sk"].s()), msg = unhex(c["message"].s()), rnd = unhex(c["rnd"].s());
         ASSERT_EQ(sk.size(), s.sk_bytes);
@@ -57,6 +59,8 @@ TEST(MldsaAcvp, SigVer) {
     Json doc = load_json(kDir + "acvp_sigver.json");
     std::map<std::string, size_t> seen;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within(
+            {"set", "tcId", "interface", "pk", "context", "message", "mu", "signature", "testPassed"}));
         const MldsaSet &s = set_named(c["set"].s());
         const std::string &iface = c["interface"].s();
         Bytes pk = unhex(c["pk"].s()), sig = unhex(c["signature"].s());
@@ -88,6 +92,7 @@ TEST(MldsaAcvp, SigVerInternal2024) {
                                            "too many hints"};
     std::map<std::string, size_t> seen;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within({"set", "tcId", "pk", "message", "signature", "testPassed", "reason"}));
         const MldsaSet &s = set_named(c["set"].s());
         const std::string &reason = c["reason"].s();
         ASSERT_TRUE(reasons.count(reason)) << "unknown case kind " << reason;

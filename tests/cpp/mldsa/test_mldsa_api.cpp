@@ -4,6 +4,7 @@
 // encodings, secret keys that are not well formed, and buffer abuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -31,6 +32,8 @@ TEST(MldsaKnownAnswers, NistKatThroughAttachedForm) {
     Json doc = load_json(kDir + "pqclean_nistkat.json");
     size_t n = 0;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within({"set", "rsp_sha256", "drbg_seed", "xi", "rnd", "message", "context", "pk", "sk",
+                                   "signature"}));
         const MldsaApi &a = api_named(c["set"].s());
         ASSERT_EQ(c["context"].s(), "");
         Bytes xi = unhex(c["xi"].s()), rnd = unhex(c["rnd"].s()), msg = unhex(c["message"].s());
@@ -66,6 +69,7 @@ TEST(MldsaKnownAnswers, ExternalPureEmptyContext) {
     Json doc = load_json(kDir + "oracle_extpure_emptyctx.json");
     size_t n = 0;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within({"set", "id", "xi", "rnd", "message", "context", "pk", "sk", "signature"}));
         const MldsaApi &a = api_named(c["set"].s());
         ASSERT_EQ(c["context"].s(), "");
         Bytes xi = unhex(c["xi"].s()), rnd = unhex(c["rnd"].s()), msg = unhex(c["message"].s());
@@ -98,6 +102,7 @@ TEST(MldsaKnownAnswers, VerifyAdversarial) {
         "last signature byte flipped (hint area)", "first byte of c~ flipped"};
     std::set<std::string> seen;
     for (const Json &c : doc["cases"].arr) {
+        ASSERT_TRUE(c.keys_within({"set", "desc", "pk", "message", "context", "signature", "valid"}));
         const MldsaApi &a = api_named(c["set"].s());
         const std::string &desc = c["desc"].s();
         ASSERT_TRUE(kinds.count(desc)) << "unknown case kind " << desc;
@@ -128,7 +133,12 @@ protected:
     }
 };
 
-std::string set_name(const ::testing::TestParamInfo<int> &i) { return std::string("MLDSA") + "446587"[2 * i.param] + "446587"[2 * i.param + 1]; }
+// "MLDSA44", "MLDSA65", "MLDSA87" as test names.
+std::string set_name(const ::testing::TestParamInfo<int> &i) {
+    std::string n = kApis[i.param].name;
+    n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+    return n;
+}
 
 // Every draw of randombytes fails in turn: no key or signature comes out,
 // the outputs are zeroed and the result is -1.

@@ -71,7 +71,7 @@ TEST_P(Verify, WholeFile) {
             n++;
             const long id = t["tcId"].i();
             for (const auto &f : flags_of(t)) ASSERT_TRUE(known.count(f)) << file << " unknown flag " << f;
-            ASSERT_FALSE(t.has("mu")) << "verification from mu is not a kind this file had";
+            ASSERT_TRUE(t.keys_within({"tcId", "comment", "flags", "msg", "ctx", "sig", "result"})) << file << " " << id;
             Bytes msg = unhex(t["msg"].s()), sig = unhex(t["sig"].s());
             Bytes ctx = t.has("ctx") ? unhex(t["ctx"].s()) : Bytes();
             bool valid;
@@ -124,6 +124,8 @@ TEST_P(Sign, WholeFile) {
         for (const Json &t : g["tests"].arr) {
             n++;
             const long id = t["tcId"].i();
+            ASSERT_TRUE(t.keys_within({"tcId", "comment", "flags", "msg", "ctx", "mu", "rnd", "sig", "result"}))
+                << file << " " << id;
             const auto flags = flags_of(t);
             for (const auto &f : flags) ASSERT_TRUE(known.count(f)) << file << " unknown flag " << f;
             const bool want = expect_valid(t);
