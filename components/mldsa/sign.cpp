@@ -99,6 +99,9 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
     NttPoly c_hat;
     uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
 
+    // The rejection loop of Algorithm 7. The standard sets no bound; but once
+    // kappa comes back to a value already used, every later candidate repeats
+    // an earlier one and the loop could never end, so it stops there.
     uint16_t kappa = 0;
     for (uint32_t iteration = 0; iteration < loop_period(P.l); iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
         // y = ExpandMask(rho'', kappa); w = NTT^-1(A o NTT(y)); w1 = HighBits(w).

@@ -53,8 +53,10 @@ struct Limits {
 };
 
 TEST(MldsaStack, WithinTheFiguresPromised) {
-#ifdef KV_ASAN
+#if defined(KV_ASAN)
     GTEST_SKIP() << "AddressSanitizer moves and pads stack frames; measured in the normal build";
+#elif !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "unoptimised build: frames are not those of the library as shipped";
 #else
     const Limits limits[3] = {{37 * 1024, 51 * 1024, 35 * 1024},
                               {60 * 1024, 78 * 1024, 57 * 1024},
