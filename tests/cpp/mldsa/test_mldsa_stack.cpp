@@ -25,13 +25,13 @@ namespace {
 constexpr size_t kStack = 1 << 20;
 constexpr uint8_t kPaint = 0xA5;
 
-void *trampoline(void *f) {
+[[maybe_unused]] void *trampoline(void *f) {
     (*static_cast<std::function<void()> *>(f))();
     return nullptr;
 }
 
 // Bytes of stack used by f, run on a fresh painted thread stack.
-size_t stack_use(std::function<void()> f) {
+[[maybe_unused]] size_t stack_use(std::function<void()> f) {
     void *mem = std::aligned_alloc(4096, kStack);
     std::memset(mem, kPaint, kStack);
     pthread_attr_t attr;
