@@ -78,8 +78,4 @@ static_assert(ML_DSA_87.pk_bytes == kv::MLDSA87_PUBLICKEYBYTES && ML_DSA_87.sk_b
               ML_DSA_87.sig_bytes == kv::MLDSA87_BYTES);
 static_assert(ML_DSA_44.beta == 78 && ML_DSA_65.beta == 196 && ML_DSA_87.beta == 120);
 
-// Largest k and l over all sets (bounds for stack arrays shared by the sets).
-inline constexpr int K_MAX = 8;
-inline constexpr int L_MAX = 7;
-
 }  // namespace kv::mldsa
