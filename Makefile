@@ -1,12 +1,13 @@
 # The README's two commands:
 #   make bench   set up, then run the main job (kelvarin bench --compare)
 #   make test    set up, then run every test: C++ and Python, then both again
-#                under AddressSanitizer + UndefinedBehaviorSanitizer
+#                under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+#                constant-time checks under valgrind
 PYTHON ?= python3
 JOBS ?= 2
 ASAN_LIB = $(shell gcc -print-file-name=libasan.so)
 
-.PHONY: setup bench test test-cpp test-python test-sanitize clean
+.PHONY: setup bench test test-cpp test-python test-sanitize test-ct clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -14,7 +15,7 @@ setup:
 bench: setup
 	kelvarin bench --compare --plot bench.png
 
-test: setup test-cpp test-python test-sanitize
+test: setup test-cpp test-python test-sanitize test-ct
 
 test-cpp:
 	cmake -S . -B build-test -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF
@@ -33,5 +34,12 @@ test-sanitize:
 	  LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  $(PYTHON) -m pytest -p no:cacheprovider tests/python
 
+# Secrets marked for valgrind: key generation and signing must not branch on them
+# or index memory with them; each harness's self-test must be caught.
+test-ct:
+	cmake -S . -B build-ct -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF -DKV_CTGRIND=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-ct -j$(JOBS) --target ct_tests
+	cd build-ct && ctest -j$(JOBS) --output-on-failure --no-tests=error -R _valgrind
+
 clean:
-	rm -rf build build-test build-asan
+	rm -rf build build-test build-asan build-ct
