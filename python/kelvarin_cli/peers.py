@@ -18,43 +18,41 @@ class Peer:
     verify: Callable[[bytes, bytes, Any], bool]
 
 
-def _ed25519() -> Peer | None:
+def _verdict(check: Callable[[], None]) -> bool:
+    """True when the peer's verify call returns, False when it raises InvalidSignature."""
     from cryptography.exceptions import InvalidSignature
-    from cryptography.hazmat.primitives.asymmetric import ed25519
 
+    try:
+        check()
+        return True
+    except InvalidSignature:
+        return False
+
+
+def _generated(generate: Callable[[], Any]) -> Callable[[], tuple[Any, Any]]:
     def keypair():
-        sk = ed25519.Ed25519PrivateKey.generate()
+        sk = generate()
         return sk.public_key(), sk
 
-    def verify(sig, msg, pk):
-        try:
-            pk.verify(sig, msg)
-            return True
-        except InvalidSignature:
-            return False
+    return keypair
 
-    return Peer("cryptography Ed25519", keypair, lambda m, sk: sk.sign(m), verify)
+
+def _ed25519() -> Peer | None:
+    from cryptography.hazmat.primitives.asymmetric import ed25519
+
+    return Peer("cryptography Ed25519", _generated(ed25519.Ed25519PrivateKey.generate),
+                lambda m, sk: sk.sign(m), lambda sig, m, pk: _verdict(lambda: pk.verify(sig, m)))
 
 
 def _rsa(bits: int, e: int) -> Peer | None:
-    from cryptography.exceptions import InvalidSignature
     from cryptography.hazmat.primitives import hashes
     from cryptography.hazmat.primitives.asymmetric import padding, rsa
 
     pss = padding.PSS(mgf=padding.MGF1(hashes.SHA256()), salt_length=32)
-
-    def keypair():
-        sk = rsa.generate_private_key(public_exponent=e, key_size=bits)
-        return sk.public_key(), sk
-
-    def verify(sig, msg, pk):
-        try:
-            pk.verify(sig, msg, pss, hashes.SHA256())
-            return True
-        except InvalidSignature:
-            return False
-
-    return Peer(f"cryptography RSA-{bits} e={e}", keypair, lambda m, sk: sk.sign(m, pss, hashes.SHA256()), verify)
+    return Peer(f"cryptography RSA-{bits} e={e}",
+                _generated(lambda: rsa.generate_private_key(public_exponent=e, key_size=bits)),
+                lambda m, sk: sk.sign(m, pss, hashes.SHA256()),
+                lambda sig, m, pk: _verdict(lambda: pk.verify(sig, m, pss, hashes.SHA256())))
 
 
 def _mldsa(level: int) -> Peer | None:
@@ -62,7 +60,7 @@ def _mldsa(level: int) -> Peer | None:
         from cryptography.hazmat.primitives.asymmetric import mldsa
     except ImportError:
         return None
-    from cryptography.exceptions import InvalidSignature, UnsupportedAlgorithm
+    from cryptography.exceptions import UnsupportedAlgorithm
 
     cls = getattr(mldsa, f"MLDSA{level}PrivateKey", None)
     if cls is None:
@@ -71,19 +69,8 @@ def _mldsa(level: int) -> Peer | None:
         cls.generate()
     except UnsupportedAlgorithm:
         return None
-
-    def keypair():
-        sk = cls.generate()
-        return sk.public_key(), sk
-
-    def verify(sig, msg, pk):
-        try:
-            pk.verify(sig, msg)
-            return True
-        except InvalidSignature:
-            return False
-
-    return Peer(f"cryptography ML-DSA-{level}", keypair, lambda m, sk: sk.sign(m), verify)
+    return Peer(f"cryptography ML-DSA-{level}", _generated(cls.generate), lambda m, sk: sk.sign(m),
+                lambda sig, m, pk: _verdict(lambda: pk.verify(sig, m)))
 
 
 _FACTORIES: dict[str, Callable[[], Peer | None]] = {
