@@ -14,26 +14,10 @@
 #include "components/hawk/quad_form.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/scratch.h"
-#if !defined(KV_HAWK_WITHOUT_NTRU)
 #include "components/ntru/ntru.h"
-#endif
 
 namespace kv::hawk {
 namespace {
-
-#if defined(KV_HAWK_WITHOUT_NTRU)
-// Built without components/ntru: key generation is unavailable and fails.
-constexpr bool HAVE_NTRU_SOLVER = false;
-namespace ntru {
-inline size_t scratch_bytes(unsigned) { return 0; }
-inline bool solve(unsigned, const int8_t *, const int8_t *, int32_t, int32_t, int16_t *, int16_t *, uint8_t *,
-                  size_t) {
-    return false;
-}
-}  // namespace ntru
-#else
-constexpr bool HAVE_NTRU_SOLVER = true;
-#endif
 
 size_t keygen_need(const Params &P) {
     const size_t n = P.n;
@@ -104,7 +88,6 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
     if (PP == nullptr) return 0;
     const Params &P = *PP;
     if (tmp_len < keygen_need(P)) return 0;
-    if (!HAVE_NTRU_SOLVER) return 0;
     const size_t n = P.n;
     Arena ar(tmp, tmp_len);
     WipeOnExit wipe_tmp(ar.base(), ar.size());
