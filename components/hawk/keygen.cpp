@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/ct.h"
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/hawk/codec.h"
 #include "components/hawk/fxfft.h"
@@ -42,7 +43,8 @@ bool q00_invertible(unsigned logn, const int8_t *f, const int8_t *g, const ModP 
         const uint32_t v = mp_add(mp_mmul(a[k], a[r], m), mp_mmul(b[k], b[r], m), m.p);
         zero |= ct::mask_zero32(v);
     }
-    return zero == 0;  // rejection decision only
+    KV_PUBLIC(&zero, sizeof zero);  // rejection decision only
+    return zero == 0;
 }
 
 // The constant coefficient of 1/q00 over the reals, q00 = f f* + g g*, as a
@@ -69,7 +71,8 @@ uint64_t inv_q00_const_fx32(const Params &P, const int8_t *f, const int8_t *g, i
         const int64_t ar = a[u], ai = a[u + hn], br = b[u], bi = b[u + hn];
         const uint64_t q = static_cast<uint64_t>(ar * ar) + static_cast<uint64_t>(ai * ai) +
                            static_cast<uint64_t>(br * br) + static_cast<uint64_t>(bi * bi);
-        const uint64_t q32 = q >> (E - 32);  // q00(root) * 2^32
+        uint64_t q32 = q >> (E - 32);  // q00(root) * 2^32
+        KV_PUBLIC(&q32, sizeof q32);  // a value of q00, which the public key gives
         if ((q32 >> 32) == 0) return UINT64_MAX;
         sum += ~uint64_t{0} / q32;           // 2^32 / q00(root)
     }
@@ -120,8 +123,9 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
             pg += static_cast<uint32_t>(g[i]);
             norm += static_cast<uint32_t>(f[i] * f[i] + g[i] * g[i]);
         }
-        if (((pf & pg) & 1u) == 0) continue;
-        if (norm < P.l2low) continue;
+        uint32_t reject = ((pf & pg & 1u) ^ 1u) | (ct::mask_lt32(norm, P.l2low) & 1u);
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
         if (!q00_invertible(logn, f, g, MODP1, A, B) || !q00_invertible(logn, f, g, MODP2, A, B)) continue;
         if (inv_q00_const_fx32(P, f, g, reinterpret_cast<int32_t *>(A), reinterpret_cast<int32_t *>(B)) >
             P.beta0_fx32)
@@ -130,6 +134,10 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
         if (!ntru::solve(logn, f, g, 1, FG_COEF_LIMIT, F, G, ntru_tmp, ntru_len)) continue;
 
         quad_form(logn, f, g, F, G, Q00, Q01, Q11, W);
+        // q00 and q01 are the public key; q11 follows from them (q00 q11 = 1 + q01 q01*).
+        KV_PUBLIC(Q00, n * sizeof(int32_t));
+        KV_PUBLIC(Q01, n * sizeof(int32_t));
+        KV_PUBLIC(Q11, n * sizeof(int32_t));
         // Bounds on the public quadratic form (rejection decisions on public values).
         const int32_t lim00 = int32_t{1} << P.high00, lim01 = int32_t{1} << P.high01;
         const int32_t lim11 = int32_t{1} << P.high11;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/ct.h"
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/hawk/codec.h"
 #include "components/hawk/hawk.h"
@@ -112,6 +113,7 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         keccak::absorb(hc, draw1, P.salt_bytes);
         keccak::finalize(hc, 0x1F);
         keccak::squeeze(hc, salt, P.salt_bytes);
+        KV_PUBLIC(salt, P.salt_bytes);  // the salt is the signature's first field
 
         // h = SHAKE256(M || salt): h0 || h1, n bits each.
         keccak::init(hc, keccak::SHAKE256_RATE);
@@ -135,10 +137,12 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         rng(rng_ctx, draw2, SAMPLER_DRAW_BYTES);
         sample(P, mh, kgseed, attempt + 1, draw2, tbuf, d);
 
-        // Rejection decision only: the squared norm of d = 2x.
+        // The squared norm of d = 2x.
         uint32_t norm = 0;
         for (size_t i = 0; i < 2 * n; i++) norm += static_cast<uint32_t>(d[i] * d[i]);
-        if (norm > P.max_norm) continue;
+        bool reject = norm > P.max_norm;
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
 
         compute_w1(logn, f, g, d, d + n, na, nbuf, nc, w1);
 
@@ -151,18 +155,24 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
             found |= nz;
         }
         const int32_t sm = static_cast<int32_t>(negm);
-        // s1 = (h1 - w1) / 2, exact since w1 = h1 mod 2; range test is a rejection decision.
+        // s1 = (h1 - w1) / 2 (exact, since w1 = h1 mod 2), its range and the
+        // length of its encoding, in constant time: a rejected s1 stays secret.
         const int32_t lim = int32_t{1} << P.high_s1;
-        bool in_range = true;
+        uint32_t out_of_range = 0;
+        size_t enc_bits = n * (P.low_s1 + 1);
         for (size_t i = 0; i < n; i++) {
             const int32_t w = (w1[i] ^ sm) - sm;
             const int32_t hb = static_cast<int32_t>((h1[i >> 6] >> (i & 63)) & 1u);
             const int32_t s = (hb - w) >> 1;
-            in_range = in_range && s >= -lim && s < lim;
+            out_of_range |= (static_cast<uint32_t>(s + lim) | static_cast<uint32_t>(lim - 1 - s)) >> 31;
+            enc_bits += (static_cast<uint32_t>(s ^ (s >> 31)) >> P.low_s1) + 1;
             s1[i] = static_cast<int16_t>(s);
         }
-        if (!in_range) continue;
-        if (!encode_signature(P, salt, s1, static_cast<uint8_t *>(sig))) continue;
+        reject = (out_of_range | static_cast<uint32_t>(enc_bits > 8 * P.sig_enc_bytes())) != 0;
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
+        KV_PUBLIC(s1, n * sizeof(int16_t));  // the accepted s1 is the signature
+        encode_signature(P, salt, s1, static_cast<uint8_t *>(sig));
         keccak::wipe(hc);
         return 1;
     }
