@@ -24,8 +24,8 @@ size_t verify_scratch_bytes(unsigned logn);
 // upper bound (checked by the tests against keygen_scratch_bytes).
 inline constexpr size_t sign_scratch_for(size_t n) { return 19 * n + 7; }
 inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7; }
-inline constexpr size_t NTRU_SCRATCH_BOUND_512 = 229376;
-inline constexpr size_t NTRU_SCRATCH_BOUND_1024 = 458752;
+inline constexpr size_t NTRU_SCRATCH_BOUND_512 = 176 * 1024;   // solver needs 159832 bytes
+inline constexpr size_t NTRU_SCRATCH_BOUND_1024 = 352 * 1024;  // solver needs 318912 bytes
 inline constexpr size_t keygen_scratch_for(size_t n) {
     return 38 * n + 7 + (n == 512 ? NTRU_SCRATCH_BOUND_512 : NTRU_SCRATCH_BOUND_1024);
 }
