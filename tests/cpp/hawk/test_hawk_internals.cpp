@@ -145,6 +145,47 @@ TEST(HawkGolombRice, RoundTripAndLimits) {
     }
 }
 
+// The constant coefficient of q00 is rebuilt on 16 bits: a high part the
+// encoder never writes (>= 2^(15 - eb)) wraps to a negative value, which
+// verification then rejects.
+TEST(HawkCodec, PublicKeyConstantCoefficientWrapsOn16Bits) {
+    for (unsigned logn : {9u, 10u}) {
+        const Params &P = params_of(logn);
+        const size_t n = P.n, half = n / 2;
+        std::vector<int16_t> head(half, 3), q01(n, -5), q00(n), d01(n);
+        std::vector<uint8_t> pk(P.pk_bytes, 0);
+        const int16_t hi = static_cast<int16_t>(1 << (15 - P.eb()));  // 256 (HAWK-512) / 512 (HAWK-1024)
+        head[0] = hi;
+        BitWriter w(pk.data(), pk.size());
+        gr_encode(w, head.data(), half, P.low00);
+        w.put_bits(5, P.eb());
+        w.pad_to_byte();
+        gr_encode(w, q01.data(), n, P.low01);
+        w.flush();
+        ASSERT_FALSE(w.overflow());
+        ASSERT_TRUE(decode_public(P, pk.data(), q00.data(), d01.data()));
+        EXPECT_EQ(q00[0], static_cast<int16_t>(-32768 + 5));
+        EXPECT_EQ(q00[1], 3);
+        EXPECT_EQ(q00[n - 1], -3);
+        EXPECT_EQ(q00[half], 0);
+        EXPECT_EQ(d01, q01);
+        // A non-zero bit between the eb bits and the byte boundary is refused.
+        BitWriter w2(pk.data(), pk.size());
+        std::fill(pk.begin(), pk.end(), 0);
+        head[0] = 1;
+        gr_encode(w2, head.data(), half, P.low00);
+        w2.put_bits(0, P.eb());
+        const size_t bit = w2.bit_pos();
+        w2.pad_to_byte();
+        gr_encode(w2, q01.data(), n, P.low01);
+        w2.flush();
+        ASSERT_TRUE(decode_public(P, pk.data(), q00.data(), d01.data()));
+        ASSERT_NE(bit % 8, 0u);  // this layout leaves padding bits after e
+        pk[bit / 8] = static_cast<uint8_t>(pk[bit / 8] | (1u << (bit % 8)));
+        EXPECT_FALSE(decode_public(P, pk.data(), q00.data(), d01.data()));
+    }
+}
+
 TEST(HawkShake4, InterleavesFourShake256Streams) {
     const uint8_t seed[5] = {1, 2, 3, 4, 5};
     Shake256x4 x;
