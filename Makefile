@@ -5,7 +5,9 @@
 #                constant-time checks under valgrind
 PYTHON ?= python3
 JOBS ?= 2
-ASAN_LIB = $(shell gcc -print-file-name=libasan.so)
+# The interpreter is not instrumented: the sanitizer runtime is preloaded, with
+# libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
+ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
 .PHONY: setup bench test test-cpp test-python test-sanitize test-ct clean
 
@@ -31,7 +33,7 @@ test-sanitize:
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && KV_SANITIZED=1 ctest -j$(JOBS) --output-on-failure --no-tests=error
 	KV_SANITIZED=1 PYTHONPATH=$(CURDIR)/build-asan:$(CURDIR)/python \
-	  LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  LD_PRELOAD="$(ASAN_PRELOAD)" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  $(PYTHON) -m pytest -p no:cacheprovider tests/python
 
 # Secrets marked for valgrind: key generation and signing must not branch on them
