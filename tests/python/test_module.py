@@ -123,3 +123,22 @@ def test_only_the_init_function_is_exported():
                          check=True).stdout
     symbols = [line.split()[-1] for line in out.splitlines() if line.strip()]
     assert symbols == ["PyInit_kelvarin"]
+
+
+def test_type_stubs_describe_the_module():
+    import ast
+    from pathlib import Path
+
+    stub = Path(__file__).resolve().parents[2] / "module" / "kelvarin.pyi"
+    tree = ast.parse(stub.read_text())
+    funcs = [n for n in tree.body if isinstance(n, ast.FunctionDef)]
+    assert [f.name for f in funcs] == [f"{p}_{op}" for p in ALL for op in ("keypair", "sign", "verify")]
+    for f in funcs:
+        assert ast.get_docstring(f) == getattr(kelvarin, f.name).__doc__
+        assert not f.args.args and not f.args.kwonlyargs and f.args.vararg is None
+        assert len(f.args.posonlyargs) == {"keypair": 0, "sign": 2, "verify": 3}[f.name.rsplit("_", 1)[1]]
+    consts = {n.target.id: n.value.value for n in tree.body if isinstance(n, ast.AnnAssign)}
+    assert consts == {name: getattr(kelvarin, name) for name in consts} and len(consts) == 36
+    installed = Path(kelvarin.__file__).with_name("kelvarin.pyi")
+    if "site-packages" in kelvarin.__file__:
+        assert installed.read_text() == stub.read_text()
