@@ -31,11 +31,6 @@ int public_from_basis(const Params &p, uint16_t *h, const SecretBasis &b);
 // bit. Constant time.
 int32_t gaussian_fg(const Params &p, ByteSource &src);
 
-// Stack area handed to the NTRU solver during key generation: a fixed bound
-// on ntru::scratch_bytes(10) (318,912 bytes today), with margin; checked at run
-// time (key generation fails rather than overrun) and by the tests.
-inline constexpr size_t KEYGEN_NTRU_SCRATCH_BYTES = 384 * 1024;
-
 // Key generation from a 48-byte seed (SHAKE256 stream of the seed feeds the
 // Gaussian sampling of f and g). Writes pk (p.pk_bytes) and sk (p.sk_bytes).
 // Returns 0, or -1 when the key does not encode (or the NTRU solver is absent).

@@ -43,11 +43,19 @@ bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
     return static_cast<double>(sq) <= bound && orth <= bound;  // rejection decision
 }
 
+#if defined(KV_FALCON_HAVE_NTRU)
+// Stack area handed to the NTRU solver: its working memory at the largest
+// degree, which covers every parameter set.
+constexpr size_t NTRU_SCRATCH_BYTES = ntru::scratch_bytes(LOGN_MAX);
+static_assert(ntru::scratch_bytes(FALCON512.logn) <= NTRU_SCRATCH_BYTES &&
+              ntru::scratch_bytes(FALCON1024.logn) <= NTRU_SCRATCH_BYTES && NTRU_SCRATCH_BYTES > 0);
+#endif
+
 // NTRUSolve (Algorithm 6) through the shared solver: F, G with
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
 int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
-    alignas(16) uint8_t scratch[KEYGEN_NTRU_SCRATCH_BYTES];
+    alignas(16) uint8_t scratch[NTRU_SCRATCH_BYTES];
     Wiped<int16_t[N_MAX]> F16, G16;
     if (!ntru::solve(p.logn, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, *F16, *G16, scratch, sizeof scratch))
         return -1;
@@ -80,9 +88,7 @@ int32_t gaussian_fg(const Params &p, ByteSource &src) {
 }
 
 int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t seed[SEED_BYTES]) {
-#if defined(KV_FALCON_HAVE_NTRU)
-    if (ntru::scratch_bytes(p.logn) > KEYGEN_NTRU_SCRATCH_BYTES) return -1;
-#else
+#if !defined(KV_FALCON_HAVE_NTRU)
     return -1;  // built without the NTRU solver: no key generation
 #endif
     Wiped<ByteSource> src;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "components/keccak/keccak.h"
+#include "components/ntru/ntru.h"
 
 namespace kv::hawk {
 
@@ -19,15 +20,13 @@ size_t keygen_scratch_bytes(unsigned logn);
 size_t sign_scratch_bytes(unsigned logn);
 size_t verify_scratch_bytes(unsigned logn);
 
-// The same as compile-time constants for callers' stack arrays. Key
-// generation includes the NTRU solver's working memory, given here as an
-// upper bound (checked by the tests against keygen_scratch_bytes).
+// The same as compile-time constants for callers' stack arrays (n = 2^logn;
+// each equals the matching *_scratch_bytes, checked by static_asserts). Key
+// generation includes the NTRU solver's working memory, rounded up to 8 bytes.
 inline constexpr size_t sign_scratch_for(size_t n) { return 19 * n + 7; }
 inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7; }
-inline constexpr size_t NTRU_SCRATCH_BOUND_512 = 176 * 1024;   // solver needs 159832 bytes
-inline constexpr size_t NTRU_SCRATCH_BOUND_1024 = 352 * 1024;  // solver needs 318912 bytes
 inline constexpr size_t keygen_scratch_for(size_t n) {
-    return 38 * n + 7 + (n == 512 ? NTRU_SCRATCH_BOUND_512 : NTRU_SCRATCH_BOUND_1024);
+    return 38 * n + 7 + ((ntru::scratch_bytes(ntru::log2_exact(n)) + 7) & ~size_t{7});
 }
 
 // Key generation. Writes the encoded secret key (sk_bytes) and public key

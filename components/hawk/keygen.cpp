@@ -20,7 +20,7 @@
 namespace kv::hawk {
 namespace {
 
-size_t keygen_need(const Params &P) {
+constexpr size_t keygen_need(const Params &P) {
     const size_t n = P.n;
     return 7 + 2 * round8(n)        // f, g
            + 4 * round8(2 * n)      // F, G, q00, q01 (int16)
@@ -28,6 +28,8 @@ size_t keygen_need(const Params &P) {
            + 4 * 4 * n              // NTT / fixed-point FFT buffers
            + round8(ntru::scratch_bytes(P.logn));
 }
+
+static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAWK1024) == keygen_scratch_for(1024));
 
 // True when q00 = f f* + g g* is invertible modulo m.p (no NTT slot is 0).
 // a, b: n-word buffers.

@@ -7,15 +7,12 @@
 
 #include "common/ct.h"
 #include "common/ctgrind.h"
+#include "components/ntru/scratch_model.h"
 
 namespace kv::ntru {
 
-using Limb = uint32_t;
-constexpr unsigned kLimbBits = 31;
+// Limb, kLimbBits and limbs_for_bits() live in scratch_model.h.
 constexpr Limb kLimbMask = 0x7FFFFFFFu;
-
-// Limbs that hold a signed value whose magnitude is below 2^bits.
-constexpr size_t limbs_for_bits(unsigned bits) { return bits / kLimbBits + 1; }
 
 // Marks a value derived from secret data as public; each call site says why.
 template <class T>

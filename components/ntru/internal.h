@@ -62,12 +62,6 @@ struct BigPoly {
 // least s with -2^s <= a_i, b_i < 2^s; constant time, result still secret.
 unsigned poly_size(const BigPoly &a, const BigPoly *b);
 
-constexpr unsigned log2_exact(size_t m) {
-    unsigned r = 0;
-    while ((size_t{1} << r) < m) r++;
-    return r;
-}
-
 // Bound on the signed size of a product of polynomials mod x^m+1 with
 // coefficient sizes sa, sb (each coefficient a sum of m products).
 constexpr unsigned product_bits(unsigned sa, unsigned sb, size_t m) { return sa + sb + log2_exact(m) + 1; }
@@ -79,9 +73,9 @@ bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
 
 // Residue number system products (ntt.cpp): out <- a * b mod x^m+1 through
 // negacyclic NTTs modulo rns_primes(bits) primes below 2^31 and the CRT
-// (Garner), for m >= 2. Returns false when more than kMaxPrimes primes would
-// be needed (callers then use schoolbook) or the arena is exhausted.
-constexpr size_t kMaxPrimes = 24;
+// (Garner), for m >= 2. Returns false when more than kMaxPrimes primes
+// (scratch_model.h) would be needed (callers then use schoolbook) or the arena
+// is exhausted.
 size_t rns_primes(unsigned bits);
 bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
 
@@ -93,11 +87,6 @@ bool field_norm(BigPoly &out, const BigPoly &f, Arena &arena);
 // out (m coefficients) <- Fp(x^2) * g(-x) mod x^m+1, Fp with m/2 coefficients
 // (Algorithm 6, lines 11-12). out.w must hold product_bits(Fp.bits, g.bits, m/2).
 bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
-
-// Complex value for the floating-point FFT of the Babai rounding.
-struct Cplx {
-    double re, im;
-};
 
 // T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
 void fft_roots(Cplx *T, unsigned logn);

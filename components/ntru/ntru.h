@@ -23,16 +23,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "components/ntru/scratch_model.h"
+
 namespace kv::ntru {
 
 // Largest supported degree exponent (n = 2^logn, logn in 1..kMaxLogn).
 constexpr unsigned kMaxLogn = 10;
 
 // Bytes of scratch that solve() needs for degree 2^logn (logn in 1..10), 0 for
-// other logn. The figure bounds the working memory for every int8 input:
+// other logn; a constant expression, so callers size stack areas with it. The
+// figure bounds the working memory for every int8 input:
 // logn 1..10 -> 7808, 8432, 9560, 11808, 16376, 25560, 44256, 82208, 159832
 // (logn 9: 156 KiB) and 318912 (logn 10: 311 KiB) bytes.
-size_t scratch_bytes(unsigned logn);
+constexpr size_t scratch_bytes(unsigned logn) {
+    return logn < 1 || logn > kMaxLogn ? 0 : detail::scratch_model(logn);
+}
 
 // Solves f*G - g*F = c over Z[x]/(x^n+1), n = 2^logn, logn in 1..10.
 //   f, g:  n coefficients each (any int8 values).

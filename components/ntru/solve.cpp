@@ -15,80 +15,6 @@ namespace kv::ntru {
 
 namespace {
 
-// Reduced F, G may exceed the size of f, g at their level by at most this many
-// bits (a proven bound is not available; measured excess for Falcon and HAWK
-// keys stays far below). Larger values are treated as failure, which keeps
-// the memory bound of scratch_bytes() valid.
-constexpr unsigned kSlackBits = 96;
-
-// Worst-case coefficient size of the field norm tower for int8 inputs.
-constexpr unsigned tower_bits(unsigned logn, unsigned depth) {
-    unsigned b = 7;  // -128 <= f_i < 128
-    for (unsigned d = 0; d < depth; d++) b = 2 * b + (logn - d) + 1;
-    return b;
-}
-
-constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 16; }
-
-// Temporaries of one polynomial product of m coefficients (schoolbook with
-// 64-bit sums, or the residue number system with at most kMaxPrimes primes
-// and a result of at most 31 * (kMaxPrimes + 2) bits).
-constexpr size_t product_temps(size_t m) {
-    size_t small = 2 * bytes_of_limbs(m) + 8 * m + 16;
-    size_t rns = (4 + kMaxPrimes) * bytes_of_limbs(m) + bytes_of_limbs(kMaxPrimes + 2) +
-                 bytes_of_limbs(kMaxPrimes * kMaxPrimes);
-    return small > rns ? small : rns;
-}
-
-// Memory model of solve(): the tower of norms, the FFT roots, and the larger of
-// the descent's and the ascent's working areas at any level.
-constexpr size_t scratch_model(unsigned logn) {
-    size_t n = size_t{1} << logn;
-    size_t total = 0;
-    for (unsigned d = 0; d <= logn; d++) {
-        size_t m = n >> d;
-        unsigned b = d == 0 ? 7 : 2 * tower_bits(logn, d - 1) + (logn - d + 1) + 1;
-        total += 2 * bytes_of_limbs(m * limbs_for_bits(b));
-    }
-    total += n * sizeof(Cplx) + 16;
-    size_t work = 0;
-    for (unsigned d = 0; d <= logn; d++) {
-        size_t m = n >> d;
-        unsigned bf = tower_bits(logn, d);
-        size_t wf = limbs_for_bits(bf);
-        // Descent temporaries (field norm of level d into level d+1).
-        size_t sw = limbs_for_bits(2 * bf + logn - d + 1);
-        size_t norm = 2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m / 2 * sw) +
-                      2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(2 * wf) +
-                      product_temps(m);
-        // Bottom: extended GCD and the scaled solution.
-        size_t W = (bf + 1) / kLimbBits + 2;
-        size_t gcd = bytes_of_limbs(W) * 8 + bytes_of_limbs(W + 1) * 3 + 4 * bytes_of_limbs(W + 2);
-        // Ascent at level d: previous F', G', unreduced F, G, and the larger of
-        // the lift's and Reduce's temporaries.
-        size_t asc = 0;
-        if (d < logn) {
-            unsigned bFp = d + 1 == logn ? tower_bits(logn, d + 1) + 2 + 32 : tower_bits(logn, d + 1) + kSlackBits;
-            size_t wFp = limbs_for_bits(bFp);
-            unsigned bu = bFp + bf + (logn - d) + 1;
-            size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
-            size_t pw = limbs_for_bits(bu);
-            size_t liftt = 2 * bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m / 2 * pw) +
-                           bytes_of_limbs(m / 2 * wFp) + bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) +
-                           bytes_of_limbs(wFp + wf) + product_temps(m);
-            size_t tw = limbs_for_bits(30 + bf + (logn - d) + 1);
-            size_t red = 4 * (m / 2 * sizeof(Cplx) + 16) + 8 * m + 16 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
-                         bytes_of_limbs(m) + bytes_of_limbs(m * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(1 + wf) +
-                         product_temps(m);
-            asc = 2 * bytes_of_limbs(m / 2 * wFp) + 2 * bytes_of_limbs(m * wU) + (liftt > red ? liftt : red);
-        }
-        size_t here = norm > gcd ? norm : gcd;
-        if (asc > here) here = asc;
-        if (here > work) work = here;
-    }
-    return total + work + 4096;
-}
-
 // dst[0..wd) <- x[0..wx) * c for 0 < c < 2^31 (signed x).
 void mul_small_scalar(Limb *dst, size_t wd, const Limb *x, size_t wx, uint32_t c, Limb *tmp) {
     Limb s = big_abs(tmp, x, wx);
@@ -200,11 +126,6 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
 }
 
 }  // namespace
-
-size_t scratch_bytes(unsigned logn) {
-    if (logn < 1 || logn > kMaxLogn) return 0;
-    return scratch_model(logn);
-}
 
 Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
                     uint8_t *scratch, size_t scratch_len) {

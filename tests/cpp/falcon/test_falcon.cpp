@@ -22,9 +22,6 @@
 #include "components/falcon/modq.h"
 #include "components/falcon/prng.h"
 #include "components/falcon/sampler.h"
-#if !defined(KV_FALCON_NO_KEYGEN)
-#include "components/ntru/ntru.h"
-#endif
 #include "tests/cpp/common/fake_randombytes.h"
 #include "tests/cpp/falcon/json.h"
 
@@ -687,8 +684,6 @@ TEST(FalconKeygen, GaussianForFAndG) {
 TEST(FalconKeygen, KeysFromSeedsAreConsistent) {
 #if defined(KV_FALCON_NO_KEYGEN)
     GTEST_SKIP() << "built without the NTRU solver";
-#else
-    for (const Params *p : SETS) ASSERT_LE(kv::ntru::scratch_bytes(p->logn), KEYGEN_NTRU_SCRATCH_BYTES);
 #endif
     for (const Params *p : SETS) {
         for (uint8_t s = 0; s < (sanitized() ? 1 : 3); s++) {

@@ -211,7 +211,7 @@ TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
     const size_t n = P.n;
     EXPECT_EQ(kv::hawk::sign_scratch_bytes(logn), kv::hawk::sign_scratch_for(n));
     EXPECT_EQ(kv::hawk::verify_scratch_bytes(logn), kv::hawk::verify_scratch_for(n));
-    EXPECT_LE(kv::hawk::keygen_scratch_bytes(logn), kv::hawk::keygen_scratch_for(n));
+    EXPECT_EQ(kv::hawk::keygen_scratch_bytes(logn), kv::hawk::keygen_scratch_for(n));
     for (unsigned bad : {0u, 8u, 11u})
         EXPECT_EQ(kv::hawk::sign_scratch_bytes(bad) + kv::hawk::verify_scratch_bytes(bad) +
                       kv::hawk::keygen_scratch_bytes(bad),
