@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,11 +12,13 @@
 #include "adapters/ed25519_api.h"
 #include "common/sign_api.h"
 #include "tests/cpp/common/fake_randombytes.h"
-#include "tests/cpp/ed25519/hex.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 
-using kv::test::from_hex;
-using kv::test::to_hex;
-using Bytes = std::vector<uint8_t>;
+using kv::test::Bytes;
+using kv::test::hex;
+using kv::test::Json;
+using kv::test::unhex;
 
 namespace {
 
@@ -30,40 +29,13 @@ struct Rfc8032Vector {
     Bytes seed, pk, msg, sig;
 };
 
-// The RFC 8032 file is a list of flat objects of string fields: reading the
-// "key": "value" pairs in order is enough; "name" starts a new vector.
+// The RFC 8032 section 7.1 vectors, in file order.
 std::vector<Rfc8032Vector> load_rfc8032() {
-    std::ifstream f("tests/vectors/ed25519/rfc8032_ed25519.json");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string text = ss.str();
+    const Json doc = Json::load("tests/vectors/ed25519/rfc8032_ed25519.json");
     std::vector<Rfc8032Vector> out;
-    size_t pos = 0;
-    // Reads the string starting at the quote at q; returns it and moves pos.
-    auto read_string = [&](size_t q) {
-        const size_t e = text.find('"', q + 1);
-        pos = e + 1;
-        return text.substr(q + 1, e - q - 1);
-    };
-    for (;;) {
-        const size_t q = text.find('"', pos);
-        if (q == std::string::npos) break;
-        const std::string key = read_string(q);
-        const size_t c = text.find_first_not_of(" \t\r\n", pos);
-        if (c == std::string::npos || text[c] != ':') continue;  // a value, not a key
-        const size_t v = text.find_first_not_of(" \t\r\n", c + 1);
-        if (text[v] != '"') {  // a number, list or object: the keys inside come next
-            pos = v;
-            continue;
-        }
-        const std::string val = read_string(v);
-        if (key == "name") out.push_back({val, {}, {}, {}, {}});
-        else if (out.empty()) continue;
-        else if (key == "seed") out.back().seed = from_hex(val);
-        else if (key == "publicKey") out.back().pk = from_hex(val);
-        else if (key == "message") out.back().msg = from_hex(val);
-        else if (key == "signature") out.back().sig = from_hex(val);
-    }
+    for (const Json &v : doc["vectors"].list())
+        out.push_back({v["name"].s(), v["seed"].bytes(), v["publicKey"].bytes(), v["message"].bytes(),
+                       v["signature"].bytes()});
     return out;
 }
 
@@ -93,14 +65,14 @@ TEST_F(Ed25519Api, Rfc8032KnownAnswers) {
         ASSERT_EQ(ed25519_crypto_sign_keypair(pk, sk), 0);
         EXPECT_EQ(kv::test::rng_calls(), 1);
         EXPECT_EQ(kv::test::rng_bytes(), 32u);
-        EXPECT_EQ(to_hex(pk, kPk), to_hex(v.pk.data(), kPk));
-        EXPECT_EQ(to_hex(sk, kSk), to_hex(v.seed.data(), 32) + to_hex(v.pk.data(), 32));
+        EXPECT_EQ(hex(pk, kPk), hex(v.pk.data(), kPk));
+        EXPECT_EQ(hex(sk, kSk), hex(v.seed.data(), 32) + hex(v.pk.data(), 32));
         // The deterministic twin agrees.
         uint8_t pk2[kPk], sk2[kSk];
         std::memcpy(sk2, v.seed.data(), 32);
         kv::ed25519::keypair_from_seed(pk2, sk2);
-        EXPECT_EQ(to_hex(pk2, kPk), to_hex(pk, kPk));
-        EXPECT_EQ(to_hex(sk2, kSk), to_hex(sk, kSk));
+        EXPECT_EQ(hex(pk2, kPk), hex(pk, kPk));
+        EXPECT_EQ(hex(sk2, kSk), hex(sk, kSk));
 
         // Detached signature, then verification; signing draws nothing.
         uint8_t sig[kSig];
@@ -109,7 +81,7 @@ TEST_F(Ed25519Api, Rfc8032KnownAnswers) {
         ASSERT_EQ(ed25519_crypto_sign_signature(sig, &siglen, v.msg.data(), v.msg.size(), sk), 0);
         EXPECT_EQ(kv::test::rng_calls(), calls);
         EXPECT_EQ(siglen, kSig);
-        EXPECT_EQ(to_hex(sig, kSig), to_hex(v.sig.data(), kSig));
+        EXPECT_EQ(hex(sig, kSig), hex(v.sig.data(), kSig));
         EXPECT_EQ(ed25519_crypto_sign_verify(sig, kSig, v.msg.data(), v.msg.size(), pk), 0);
 
         // Attached form: R || S || M, and opening it gives M back.
@@ -117,8 +89,8 @@ TEST_F(Ed25519Api, Rfc8032KnownAnswers) {
         size_t smlen = 0;
         ASSERT_EQ(ed25519_crypto_sign(sm.data(), &smlen, v.msg.data(), v.msg.size(), sk), 0);
         EXPECT_EQ(smlen, v.msg.size() + kSig);
-        EXPECT_EQ(to_hex(sm.data(), kSig), to_hex(v.sig.data(), kSig));
-        EXPECT_EQ(to_hex(sm.data() + kSig, v.msg.size()), to_hex(v.msg.data(), v.msg.size()));
+        EXPECT_EQ(hex(sm.data(), kSig), hex(v.sig.data(), kSig));
+        EXPECT_EQ(hex(sm.data() + kSig, v.msg.size()), hex(v.msg.data(), v.msg.size()));
     }
 }
 
@@ -130,7 +102,7 @@ TEST_F(Ed25519Api, OpenClearingRules) {
     uint8_t pk[kPk], sk[kSk];
     std::memcpy(sk, v.seed.data(), 32);
     kv::ed25519::keypair_from_seed(pk, sk);
-    const Bytes msg = from_hex("000102030405060708090a0b0c0d0e0f10");
+    const Bytes msg = unhex("000102030405060708090a0b0c0d0e0f10");
     Bytes sm(msg.size() + kSig);
     size_t smlen = 0;
     ASSERT_EQ(ed25519_crypto_sign(sm.data(), &smlen, msg.data(), msg.size(), sk), 0);
@@ -140,8 +112,8 @@ TEST_F(Ed25519Api, OpenClearingRules) {
     size_t mlen = 12345;
     ASSERT_EQ(ed25519_crypto_sign_open(out.data(), &mlen, sm.data(), smlen, pk), 0);
     EXPECT_EQ(mlen, msg.size());
-    EXPECT_EQ(to_hex(out.data(), mlen), to_hex(msg.data(), msg.size()));
-    EXPECT_EQ(to_hex(out.data() + mlen, 64), std::string(128, '0'));
+    EXPECT_EQ(hex(out.data(), mlen), hex(msg.data(), msg.size()));
+    EXPECT_EQ(hex(out.data() + mlen, 64), std::string(128, '0'));
     for (size_t i = smlen; i < out.size(); i++) ASSERT_EQ(out[i], canary) << i;
 
     // A flip in the message part, in R and in S each make it invalid.
@@ -160,7 +132,7 @@ TEST_F(Ed25519Api, OpenClearingRules) {
     // shorter than 64 bytes, S not below 2^253, undecodable public key.
     Bytes high_s = sm;
     high_s[63] |= 0x20;
-    const Bytes bad_pk = from_hex("0200000000000000000000000000000000000000000000000000000000000000");
+    const Bytes bad_pk = unhex("0200000000000000000000000000000000000000000000000000000000000000");
     struct Early { const uint8_t *sm; size_t smlen; const uint8_t *pk; };
     for (const Early &e : {Early{sm.data(), 63, pk}, Early{sm.data(), 0, pk}, Early{high_s.data(), smlen, pk},
                            Early{sm.data(), smlen, bad_pk.data()}}) {
@@ -175,7 +147,7 @@ TEST_F(Ed25519Api, OpenClearingRules) {
     Bytes inplace = sm;
     mlen = 0;
     ASSERT_EQ(ed25519_crypto_sign_open(inplace.data(), &mlen, inplace.data(), smlen, pk), 0);
-    EXPECT_EQ(to_hex(inplace.data(), mlen), to_hex(msg.data(), msg.size()));
+    EXPECT_EQ(hex(inplace.data(), mlen), hex(msg.data(), msg.size()));
 }
 
 // Verification rules: length at least 64 with only 64 bytes read, S below
@@ -195,7 +167,7 @@ TEST_F(Ed25519Api, VerificationRules) {
     EXPECT_EQ(ed25519_crypto_sign_verify(longer.data(), longer.size(), m.data(), m.size(), pk), 0);
     // S + L (still below 2^253) stays valid; S + 2^253 is refused.
     Bytes s_plus_l = sig;
-    const Bytes l = from_hex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+    const Bytes l = unhex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
     unsigned carry = 0;
     for (int i = 0; i < 32; i++) {
         const unsigned t = s_plus_l[32 + i] + l[i] + carry;
@@ -233,8 +205,8 @@ TEST_F(Ed25519Api, StoredPublicKeyIsUsedAsIs) {
     uint8_t sig[kSig];
     size_t siglen;
     ASSERT_EQ(ed25519_crypto_sign_signature(sig, &siglen, v.msg.data(), v.msg.size(), sk), 0);
-    EXPECT_NE(to_hex(sig, kSig), to_hex(v.sig.data(), kSig));
-    EXPECT_EQ(to_hex(sig, 32), to_hex(v.sig.data(), 32));  // R depends on the seed only
+    EXPECT_NE(hex(sig, kSig), hex(v.sig.data(), kSig));
+    EXPECT_EQ(hex(sig, 32), hex(v.sig.data(), 32));  // R depends on the seed only
     EXPECT_EQ(ed25519_crypto_sign_verify(sig, kSig, v.msg.data(), v.msg.size(), v.pk.data()), -1);
 }
 
@@ -249,7 +221,7 @@ TEST_F(Ed25519Api, OutputsStayInsideTheirBuffers) {
         for (size_t i = off + kPk; i < pkbuf.size(); i++) ASSERT_EQ(pkbuf[i], canary);
         for (size_t i = off + kSk; i < skbuf.size(); i++) ASSERT_EQ(skbuf[i], canary);
         const uint8_t *pk = pkbuf.data() + off, *sk = skbuf.data() + off;
-        EXPECT_EQ(to_hex(sk + 32, 32), to_hex(pk, 32));
+        EXPECT_EQ(hex(sk + 32, 32), hex(pk, 32));
 
         Bytes msgbuf(off + 100);
         for (size_t i = 0; i < msgbuf.size(); i++) msgbuf[i] = static_cast<uint8_t>(i * 13);
@@ -268,13 +240,13 @@ TEST_F(Ed25519Api, OutputsStayInsideTheirBuffers) {
         ASSERT_EQ(smlen, 100 + kSig);
         for (size_t i = 0; i < off; i++) ASSERT_EQ(smbuf[i], canary);
         for (size_t i = off + smlen; i < smbuf.size(); i++) ASSERT_EQ(smbuf[i], canary);
-        EXPECT_EQ(to_hex(smbuf.data() + off, kSig), to_hex(sigbuf.data() + off, kSig));
+        EXPECT_EQ(hex(smbuf.data() + off, kSig), hex(sigbuf.data() + off, kSig));
 
         // In place: the message sits at the start of the output buffer.
         Bytes inplace(100 + kSig);
         std::memcpy(inplace.data(), m, 100);
         ASSERT_EQ(ed25519_crypto_sign(inplace.data(), &smlen, inplace.data(), 100, sk), 0);
-        EXPECT_EQ(to_hex(inplace.data(), smlen), to_hex(smbuf.data() + off, smlen));
+        EXPECT_EQ(hex(inplace.data(), smlen), hex(smbuf.data() + off, smlen));
     }
 }
 
@@ -286,12 +258,12 @@ TEST_F(Ed25519Api, KeygenRandomFailureWipesOutputs) {
     std::memset(sk, 0xAA, sizeof sk);
     EXPECT_EQ(ed25519_crypto_sign_keypair(pk, sk), -1);
     EXPECT_EQ(kv::test::rng_calls(), 1);
-    EXPECT_EQ(to_hex(pk, kPk), std::string(2 * kPk, '0'));
-    EXPECT_EQ(to_hex(sk, kSk), std::string(2 * kSk, '0'));
+    EXPECT_EQ(hex(pk, kPk), std::string(2 * kPk, '0'));
+    EXPECT_EQ(hex(sk, kSk), std::string(2 * kSk, '0'));
     // The next call succeeds once the generator works again.
     kv::test::rng_reset();
     EXPECT_EQ(ed25519_crypto_sign_keypair(pk, sk), 0);
-    EXPECT_EQ(to_hex(sk + 32, 32), to_hex(pk, 32));
+    EXPECT_EQ(hex(sk + 32, 32), hex(pk, 32));
 }
 
 }  // namespace

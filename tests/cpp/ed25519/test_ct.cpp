@@ -3,6 +3,8 @@
 // or table index computed from it (or from anything derived from it) is
 // reported. Outputs are declared public where they leave the operation.
 // Without valgrind the same cases run as plain functional tests.
+// The harness self-test (*MustBeFlagged) is tests/cpp/common/ct_selftest.cpp,
+// compiled into this executable by kv_add_ct_test.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,17 +30,6 @@ TEST(Ed25519ConstantTime, KeygenAndSignOnSecretSeed) {
         KV_PUBLIC(sk, 32);
         EXPECT_EQ(ed25519_crypto_sign_verify(sig, 64, m, sizeof m, pk), 0);
     }
-}
-
-// Proves the harness: a table read at a secret index. Under valgrind this
-// case must be reported (ctest runs it alone and expects the failure).
-TEST(Ed25519ConstantTime, HarnessSelfTestMustBeFlagged) {
-    static const volatile uint8_t table[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    uint8_t seed[1] = {7};
-    KV_SECRET(seed, 1);
-    uint8_t got = table[seed[0] & 15];
-    KV_PUBLIC(&got, 1);
-    EXPECT_EQ(got, 7);
 }
 
 }  // namespace

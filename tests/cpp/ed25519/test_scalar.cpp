@@ -9,7 +9,7 @@
 
 #include "components/ed25519/ed25519.h"
 #include "tests/cpp/ed25519/bigmodel.h"
-#include "tests/cpp/ed25519/hex.h"
+#include "tests/cpp/common/hex.h"
 
 using namespace kv::ed25519;
 using namespace kv::test;
@@ -51,7 +51,7 @@ TEST(Scalar, ReduceMatchesModel) {
         sc_reduce(s.data());
         ASSERT_EQ(big_from_le(s.data(), 32), big_mod(x, l)) << big_hex(x);
         // Bytes 32..63 are not touched.
-        ASSERT_EQ(to_hex(s.data() + 32, 32), to_hex(le_bytes(x, 64).data() + 32, 32));
+        ASSERT_EQ(hex(s.data() + 32, 32), hex(le_bytes(x, 64).data() + 32, 32));
     }
 }
 
@@ -80,7 +80,7 @@ TEST(Scalar, MulAddMatchesModel) {
     uint8_t expect[32];
     sc_muladd(expect, a.data(), b.data(), c.data());
     sc_muladd(c.data(), a.data(), b.data(), c.data());
-    EXPECT_EQ(to_hex(c.data(), 32), to_hex(expect, 32));
+    EXPECT_EQ(hex(c.data(), 32), hex(expect, 32));
 }
 
 // Encoding of x B for x < 2^255.
@@ -121,7 +121,7 @@ TEST(Group, DoubleScalarMultAgreesWithFixedBase) {
                 ge_double_scalarmult_vartime(&r, ab.data(), &minus_a, bb.data());
                 uint8_t got[32];
                 ge_tobytes(got, &r);
-                ASSERT_EQ(to_hex(got, 32), to_hex(want.data(), 32)) << big_hex(a) << " " << big_hex(b);
+                ASSERT_EQ(hex(got, 32), hex(want.data(), 32)) << big_hex(a) << " " << big_hex(b);
             }
         }
     }
@@ -132,14 +132,14 @@ TEST(Group, DoubleScalarMultAgreesWithFixedBase) {
 // encoding, RFC 8032 section 5.1: y = 4/5, x even).
 TEST(Group, FixedBaseDigitsCoverFullRange) {
     const Big l = big_l();
-    const auto b_enc = from_hex("5866666666666666666666666666666666666666666666666666666666666666");
+    const auto b_enc = unhex("5866666666666666666666666666666666666666666666666666666666666666");
     ge_p3 minus_b;
     ASSERT_EQ(ge_frombytes_negate_vartime(&minus_b, b_enc.data()), 0);
     std::mt19937_64 rng(31);
     // Scalars whose radix-16 digits hit 8 and -8 and the top digit's limit.
     std::vector<Big> xs = {big_small(1), big_small(8), big_small(0x88), big_sub(big_pow2(255), big_small(1)),
-                           big_from_le(from_hex("8888888888888888888888888888888888888888888888888888888888888878").data(), 32),
-                           big_from_le(from_hex("7777777777777777777777777777777777777777777777777777777777777777").data(), 32)};
+                           big_from_le(unhex("8888888888888888888888888888888888888888888888888888888888888878").data(), 32),
+                           big_from_le(unhex("7777777777777777777777777777777777777777777777777777777777777777").data(), 32)};
     for (int i = 0; i < 10; i++) {
         Big b;
         for (int j = 0; j < 4; j++) b.w[j] = rng();
@@ -155,12 +155,12 @@ TEST(Group, FixedBaseDigitsCoverFullRange) {
         ge_double_scalarmult_vartime(&r, zero.data(), &minus_b, xr.data());
         uint8_t got[32];
         ge_tobytes(got, &r);
-        ASSERT_EQ(to_hex(fixed.data(), 32), to_hex(got, 32)) << big_hex(x);
+        ASSERT_EQ(hex(fixed.data(), 32), hex(got, 32)) << big_hex(x);
         // And x (-B) + 0 B = -(x B): same y, x sign flipped.
         ge_double_scalarmult_vartime(&r, xr.data(), &minus_b, zero.data());
         ge_tobytes(got, &r);
         got[31] ^= 0x80;
-        ASSERT_EQ(to_hex(fixed.data(), 32), to_hex(got, 32)) << big_hex(x);
+        ASSERT_EQ(hex(fixed.data(), 32), hex(got, 32)) << big_hex(x);
     }
 }
 
@@ -170,17 +170,17 @@ TEST(Group, DecodingRules) {
     ge_p3 h;
     uint8_t enc[32];
     // y = 1 (identity) with sign bit clear and set; y = p + 1 likewise.
-    for (const char *hex : {"0100000000000000000000000000000000000000000000000000000000000000",
+    for (const char *enc_hex : {"0100000000000000000000000000000000000000000000000000000000000000",
                             "0100000000000000000000000000000000000000000000000000000000000080",
                             "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
                             "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"}) {
-        const auto s = from_hex(hex);
-        ASSERT_EQ(ge_frombytes_negate_vartime(&h, s.data()), 0) << hex;
+        const auto s = unhex(enc_hex);
+        ASSERT_EQ(ge_frombytes_negate_vartime(&h, s.data()), 0) << enc_hex;
         ge_p3_tobytes(enc, &h);
-        EXPECT_EQ(to_hex(enc, 32), "0100000000000000000000000000000000000000000000000000000000000000") << hex;
+        EXPECT_EQ(hex(enc, 32), "0100000000000000000000000000000000000000000000000000000000000000") << enc_hex;
     }
     // y = 2: (y^2 - 1) / (d y^2 + 1) = 3 / (4d + 1) is not a square mod p.
-    const auto two = from_hex("0200000000000000000000000000000000000000000000000000000000000000");
+    const auto two = unhex("0200000000000000000000000000000000000000000000000000000000000000");
     EXPECT_EQ(ge_frombytes_negate_vartime(&h, two.data()), -1);
     // Round trip of random points: decoding gives -A, whose encoding is A's
     // with the sign bit flipped (x != 0 for these).
@@ -193,7 +193,7 @@ TEST(Group, DecodingRules) {
         ASSERT_EQ(ge_frombytes_negate_vartime(&h, a.data()), 0);
         ge_p3_tobytes(enc, &h);
         enc[31] ^= 0x80;
-        ASSERT_EQ(to_hex(enc, 32), to_hex(a.data(), 32));
+        ASSERT_EQ(hex(enc, 32), hex(a.data(), 32));
     }
 }
 

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "components/sha2/sha512.h"
-#include "tests/cpp/ed25519/hex.h"
+#include "tests/cpp/common/hex.h"
 
 using kv::sha2::SHA512_CTX;
-using kv::test::to_hex;
+using kv::test::hex;
 
 namespace {
 
 std::string digest_hex(const std::vector<uint8_t> &m) {
     uint8_t out[64];
     kv::sha2::crypto_hash_sha512(out, m.data(), m.size());
-    return to_hex(out, 64);
+    return hex(out, 64);
 }
 
 std::vector<uint8_t> bytes_of(const std::string &s) { return {s.begin(), s.end()}; }
@@ -52,7 +52,7 @@ TEST(Sha512, MillionAStreamedInOddPieces) {
     }
     uint8_t out[64];
     kv::sha2::SHA512_Final(out, &ctx);
-    EXPECT_EQ(to_hex(out, 64),
+    EXPECT_EQ(hex(out, 64),
               "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
               "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b");
 }
@@ -101,7 +101,7 @@ TEST(Sha512, StreamingEqualsOneShotOnRandomSplits) {
             pos += n;
         }
         kv::sha2::SHA512_Final(streamed, &ctx);
-        ASSERT_EQ(to_hex(one, 64), to_hex(streamed, 64)) << "length " << m.size();
+        ASSERT_EQ(hex(one, 64), hex(streamed, 64)) << "length " << m.size();
     }
 }
 

@@ -23,11 +23,12 @@
 #include "components/falcon/prng.h"
 #include "components/falcon/sampler.h"
 #include "tests/cpp/common/fake_randombytes.h"
-#include "tests/cpp/falcon/json.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 
 using namespace kv::falcon;
 using kv::test::Json;
-using kv::test::json_load;
+using kv::test::unhex;
 
 namespace {
 
@@ -50,7 +51,7 @@ std::vector<int64_t> mul_schoolbook(const std::vector<int64_t> &a, const std::ve
 
 std::vector<int64_t> ints(const Json &j) {
     std::vector<int64_t> v;
-    for (const Json &x : j.arr) v.push_back(x.i64());
+    for (const Json &x : j.list()) v.push_back(x.i64());
     return v;
 }
 
@@ -167,9 +168,9 @@ TEST(FalconModq, NttProductAndDivision) {
 
 TEST(FalconCodec, PublicKeyAndS2Examples) {
     for (const Params *p : SETS) {
-        Json v = json_load(VEC + "falcon" + std::to_string(p->n) + "-vectors.json");
+        Json v = Json::load(VEC + "falcon" + std::to_string(p->n) + "-vectors.json");
         const Json &ex = v["public_key_coefficients_example"];
-        auto pk = ex["pk"].hex();
+        auto pk = ex["pk"].bytes();
         ASSERT_EQ(pk.size(), p->pk_bytes);
         std::vector<uint16_t> h(p->n);
         ASSERT_EQ(modq_decode(h.data(), p->logn, pk.data() + 1, pk.size() - 1), pk.size() - 1);
@@ -182,10 +183,10 @@ TEST(FalconCodec, PublicKeyAndS2Examples) {
         // s2 of the named valid case: decode, re-encode to the same bytes.
         const Json &s2ex = v["_s2_example"];
         const Json *sigcase = nullptr;
-        for (const Json &c : v["valid"].arr)
-            if (c["id"].str == s2ex["case"].str) sigcase = &c;
+        for (const Json &c : v["valid"].list())
+            if (c["id"].s() == s2ex["case"].s()) sigcase = &c;
         ASSERT_NE(sigcase, nullptr);
-        auto sig = (*sigcase)["sig_unpadded"].hex();
+        auto sig = (*sigcase)["sig_unpadded"].bytes();
         std::vector<int16_t> s2(p->n);
         size_t used = comp_decode(s2.data(), p->logn, sig.data() + 41, sig.size() - 41);
         ASSERT_EQ(used, sig.size() - 41);
@@ -235,14 +236,6 @@ TEST(FalconCodec, CompressionBoundsAndUniqueness) {
 
 // ---------------------------------------------------------------- byte stream
 
-namespace {
-std::vector<uint8_t> unhex(const std::string &h) {
-    std::vector<uint8_t> v;
-    for (size_t k = 0; k + 1 < h.size(); k += 2) v.push_back(static_cast<uint8_t>(std::stoul(h.substr(k, 2), nullptr, 16)));
-    return v;
-}
-}  // namespace
-
 // ChaCha20 block function: RFC 8439 section 2.3.2 (counter 1), and a run of
 // ten blocks checked at three places; expectations from the `cryptography`
 // package's ChaCha20.
@@ -280,7 +273,8 @@ struct Trace {
 };
 
 void push_hex(std::vector<uint8_t> &out, const std::string &hex) {
-    for (size_t k = 0; k + 1 < hex.size(); k += 2) out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(k, 2), nullptr, 16)));
+    const std::vector<uint8_t> b = unhex(hex);
+    out.insert(out.end(), b.begin(), b.end());
 }
 
 std::string after(const std::string &line, const std::string &key) {
@@ -439,11 +433,11 @@ TEST(FalconSampler, MeanAndVarianceSmoke) {
 // and gives back the public key; every signature verifies, padded and not.
 TEST(FalconKat, SecretKeysGivePublicKeysAndSignaturesVerify) {
     for (const Params *p : SETS) {
-        Json kat = json_load(VEC + "falcon" + std::to_string(p->n) + "-kat100-padded.json");
+        Json kat = Json::load(VEC + "falcon" + std::to_string(p->n) + "-kat100-padded.json");
         ASSERT_EQ(kat["entries"].size(), 100u);
-        for (const Json &e : kat["entries"].arr) {
-            auto pk = e["pk"].hex(), sk = e["sk"].hex(), sig = e["sig"].hex(), sigu = e["sig_unpadded"].hex();
-            auto msg = e["msg"].hex();
+        for (const Json &e : kat["entries"].list()) {
+            auto pk = e["pk"].bytes(), sk = e["sk"].bytes(), sig = e["sig"].bytes(), sigu = e["sig_unpadded"].bytes();
+            auto msg = e["msg"].bytes();
             ASSERT_EQ(sk.size(), p->sk_bytes);
             auto b = std::make_unique<SecretBasis>();
             ASSERT_EQ(decode_secret_key(*p, *b, sk.data()), 0) << e["count"].i64();
@@ -463,9 +457,9 @@ TEST(FalconKat, SecretKeysGivePublicKeysAndSignaturesVerify) {
 // signatures with it verify.
 TEST(FalconKat, SkInteropBlock) {
     for (const Params *p : SETS) {
-        Json v = json_load(VEC + "falcon" + std::to_string(p->n) + "-vectors.json");
+        Json v = Json::load(VEC + "falcon" + std::to_string(p->n) + "-vectors.json");
         const Json &blk = v["sk_interop"];
-        auto pk = blk["pk"].hex(), sk = blk["sk"].hex();
+        auto pk = blk["pk"].bytes(), sk = blk["sk"].bytes();
         auto b = std::make_unique<SecretBasis>();
         ASSERT_EQ(decode_secret_key(*p, *b, sk.data()), 0);
         const struct { const char *name; const int8_t *got; } polys[] = {
@@ -481,8 +475,8 @@ TEST(FalconKat, SkInteropBlock) {
         for (size_t j = 0; j < p->n; j++) ASSERT_EQ(h[j], hw[j]);
         uint8_t nonce[NONCE_BYTES], seed[SEED_BYTES];
         int k = 0;
-        for (const Json &m : blk["msgs"].arr) {
-            auto msg = m.str == "-" ? std::vector<uint8_t>() : m.hex();
+        for (const Json &m : blk["msgs"].list()) {
+            auto msg = m.s() == "-" ? std::vector<uint8_t>() : m.bytes();
             std::memset(nonce, 0x40 + k, sizeof nonce);
             std::memset(seed, 0x70 + k++, sizeof seed);
             std::vector<uint8_t> sig(p->sig_bytes);
@@ -519,8 +513,8 @@ struct KatKey {
     std::vector<uint8_t> pk, sk;
 };
 KatKey kat_key(const Params &p) {
-    Json kat = json_load(VEC + "falcon" + std::to_string(p.n) + "-kat100-padded.json");
-    return {kat["entries"][0]["pk"].hex(), kat["entries"][0]["sk"].hex()};
+    Json kat = Json::load(VEC + "falcon" + std::to_string(p.n) + "-kat100-padded.json");
+    return {kat["entries"][0]["pk"].bytes(), kat["entries"][0]["sk"].bytes()};
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // from them is reported, except where the code declares a value public
 // (rejection decisions, key validity, the published signature). Without
 // valgrind the same cases run as plain functional tests.
+// The harness self-test (*MustBeFlagged) is tests/cpp/common/ct_selftest.cpp,
+// compiled into this executable by kv_add_ct_test.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +14,7 @@
 #include "common/ctgrind.h"
 #include "components/falcon/falcon.h"
 #include "components/falcon/hash_to_point.h"
-#include "tests/cpp/falcon/json.h"
+#include "tests/cpp/common/json.h"
 
 using namespace kv::falcon;
 
@@ -20,8 +22,8 @@ namespace {
 
 TEST(FalconConstantTime, SigningOnSecretKeyAndSeed) {
     for (const Params *p : {&FALCON512, &FALCON1024}) {
-        auto kat = kv::test::json_load("tests/vectors/falcon/falcon" + std::to_string(p->n) + "-kat100-padded.json");
-        auto sk = kat["entries"][1]["sk"].hex(), pk = kat["entries"][1]["pk"].hex();
+        auto kat = kv::test::Json::load("tests/vectors/falcon/falcon" + std::to_string(p->n) + "-kat100-padded.json");
+        auto sk = kat["entries"][1]["sk"].bytes(), pk = kat["entries"][1]["pk"].bytes();
         uint8_t nonce[NONCE_BYTES], seed[SEED_BYTES], msg[20];
         std::memset(nonce, 0x31, sizeof nonce);
         std::memset(seed, 0x47, sizeof seed);
@@ -49,17 +51,6 @@ TEST(FalconConstantTime, KeygenGaussianOnSecretSeed) {
         KV_PUBLIC(seed, sizeof seed);
         EXPECT_LT(acc < 0 ? -acc : acc, 2048 * 4);
     }
-}
-
-// Proves the harness: a table read at a secret index. Under valgrind this
-// case must be reported (ctest runs it alone and expects the failure).
-TEST(FalconConstantTime, HarnessSelfTestMustBeFlagged) {
-    static const volatile uint8_t table[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    uint8_t secret[1] = {9};
-    KV_SECRET(secret, 1);
-    uint8_t got = table[secret[0] & 15];
-    KV_PUBLIC(&got, 1);
-    EXPECT_EQ(got, 9);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Shared helpers of the HAWK tests: parameter lookup by family, a scripted
-// random callback for the component, and file loading.
+// random callback for the component, and file loading (with the JSON reader
+// and hex helpers of tests/cpp/common).
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +12,14 @@
 #include "common/sign_api.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/params.h"
-#include "tests/cpp/hawk/json_min.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 
 namespace kvtest {
+
+using kv::test::hex;
+using kv::test::Json;
+using kv::test::unhex;
 
 // Serves the given draws in order; records each request size. Running past
 // the script is an error (flagged, zero bytes served).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cpp/hawk/json_min.h"
+#include "tests/cpp/common/hex.h"
 
 namespace kvtest {
 
@@ -32,13 +32,13 @@ inline std::vector<KatEntry> read_kat(const std::string &path) {
         }
         if (out.empty()) throw std::runtime_error("KAT field before count");
         KatEntry &e = out.back();
-        if (k == "seed") e.seed = unhex(v);
+        if (k == "seed") e.seed = kv::test::unhex(v);
         else if (k == "mlen") e.mlen = std::stoul(v);
-        else if (k == "msg") e.msg = unhex(v);
-        else if (k == "pk") e.pk = unhex(v);
-        else if (k == "sk") e.sk = unhex(v);
+        else if (k == "msg") e.msg = kv::test::unhex(v);
+        else if (k == "pk") e.pk = kv::test::unhex(v);
+        else if (k == "sk") e.sk = kv::test::unhex(v);
         else if (k == "smlen") e.smlen = std::stoul(v);
-        else if (k == "sm") e.sm = unhex(v);
+        else if (k == "sm") e.sm = kv::test::unhex(v);
         else throw std::runtime_error("unknown KAT field " + k);
     }
     return out;

@@ -23,8 +23,8 @@ struct Fixture {
 Fixture fixture(unsigned logn) {
     Json j = Json::load(vec_path(logn == 9 ? "hawk512.json" : "hawk1024.json"));
     const Json &c = j["valid"][4];
-    Fixture fx{unhex(c["pk"].str), unhex(c["sk"].str), unhex(c["msg"].str), unhex(c["sig"].str),
-               static_cast<size_t>(c["padding_len"].as_int())};
+    Fixture fx{c["pk"].bytes(), c["sk"].bytes(), c["msg"].bytes(), c["sig"].bytes(),
+               static_cast<size_t>(c["padding_len"].i64())};
     return fx;
 }
 

@@ -5,6 +5,8 @@
 // index computed from them is reported, except where the component declares a
 // value public (rejection decisions, the salt, the accepted s1, the public
 // quadratic form). Without valgrind the same cases run as functional tests.
+// The harness self-test (*MustBeFlagged) is tests/cpp/common/ct_selftest.cpp,
+// compiled into this executable by kv_add_ct_test.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -51,16 +53,5 @@ void keygen_and_sign_on_secrets(unsigned logn) {
 
 TEST(HawkConstantTime, KeygenAndSignOnSecrets512) { keygen_and_sign_on_secrets(9); }
 TEST(HawkConstantTime, KeygenAndSignOnSecrets1024) { keygen_and_sign_on_secrets(10); }
-
-// Proves the harness: a table read at a secret index. Under valgrind this
-// case must be reported (ctest runs it alone and expects the failure).
-TEST(HawkConstantTime, HarnessSelfTestMustBeFlagged) {
-    static const volatile int32_t table[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-    uint8_t secret[1] = {5};
-    KV_SECRET(secret, 1);
-    int32_t got = table[secret[0] & 7];
-    KV_PUBLIC(&got, sizeof got);
-    EXPECT_EQ(got, 5);
-}
 
 }  // namespace

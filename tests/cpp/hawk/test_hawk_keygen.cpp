@@ -39,16 +39,16 @@ TEST_P(HawkKeygen, FirstDrawVectorsGiveTheReferenceKeys) {
     const unsigned logn = GetParam();
     Json j = Json::load(vec_path(logn == 9 ? "hawk512_keygen_det.json" : "hawk1024_keygen_det.json"));
     ASSERT_EQ(j["tests"].size(), 5u);
-    for (const Json &c : j["tests"].arr) {
-        SCOPED_TRACE("tcId " + std::to_string(c["tcId"].as_int()));
+    for (const Json &c : j["tests"].list()) {
+        SCOPED_TRACE("tcId " + std::to_string(c["tcId"].i64()));
         ASSERT_EQ(c["draws"].size(), 1u);
         ScriptedRng rng;
-        rng.draws.push_back(unhex(c["draws"][0].str));
+        rng.draws.push_back(c["draws"][0].bytes());
         KeyPair kp = comp_keygen(logn, ScriptedRng::cb, &rng);
         EXPECT_EQ(rng.sizes.size(), 1u);  // the first seed is accepted
         EXPECT_FALSE(rng.overrun || rng.size_mismatch);
-        EXPECT_EQ(hex(kp.pk.data(), kp.pk.size()), c["pk"].str);
-        EXPECT_EQ(hex(kp.sk.data(), kp.sk.size()), c["sk"].str);
+        EXPECT_EQ(hex(kp.pk.data(), kp.pk.size()), c["pk"].s());
+        EXPECT_EQ(hex(kp.sk.data(), kp.sk.size()), c["sk"].s());
     }
 }
 

@@ -51,14 +51,14 @@ TEST_P(HawkVectors, ValidCasesVerify) {
     const Api api = api_for(logn);
     Json j = Json::load(vec_path(family_file(logn)));
     ASSERT_EQ(j["valid"].size(), 10u);
-    for (const Json &c : j["valid"].arr) {
-        auto pk = unhex(c["pk"].str), msg = unhex(c["msg"].str), sig = unhex(c["sig"].str);
+    for (const Json &c : j["valid"].list()) {
+        auto pk = c["pk"].bytes(), msg = c["msg"].bytes(), sig = c["sig"].bytes();
         ASSERT_TRUE(c["reference_verify"].b);
-        EXPECT_TRUE(comp_verify(logn, sig, msg, pk)) << "tcId " << c["tcId"].as_int();
+        EXPECT_TRUE(comp_verify(logn, sig, msg, pk)) << "tcId " << c["tcId"].i64();
         EXPECT_EQ(api.verify(sig.data(), sig.size(), msg.data(), msg.size(), pk.data()), 0);
         // The recorded layout: salt || enc(s1) || zero padding.
-        const size_t used = static_cast<size_t>(c["s1_encoded_len"].as_int());
-        const size_t pad = static_cast<size_t>(c["padding_len"].as_int());
+        const size_t used = static_cast<size_t>(c["s1_encoded_len"].i64());
+        const size_t pad = static_cast<size_t>(c["padding_len"].i64());
         EXPECT_EQ(params_of(logn).salt_bytes + used + pad, sig.size());
     }
 }
@@ -71,15 +71,15 @@ TEST_P(HawkVectors, InvalidCasesRejected) {
     ASSERT_EQ(j["invalid"].size(), kInvalidKinds.size());
     std::set<std::string> seen;
     std::vector<int16_t> s1(P.n), q00(P.n), q01(P.n);
-    for (const Json &c : j["invalid"].arr) {
-        const std::string reason = c["reason"].str;
-        SCOPED_TRACE("tcId " + std::to_string(c["tcId"].as_int()) + " " + reason);
+    for (const Json &c : j["invalid"].list()) {
+        const std::string reason = c["reason"].s();
+        SCOPED_TRACE("tcId " + std::to_string(c["tcId"].i64()) + " " + reason);
         auto kind = kInvalidKinds.find(reason);
         ASSERT_NE(kind, kInvalidKinds.end()) << "case kind not handled";
         seen.insert(reason);
-        ASSERT_EQ(c["expected"].str, "invalid");
-        auto pk = unhex(c["pk"].str), msg = unhex(c["msg"].str), sig = unhex(c["sig"].str);
-        ASSERT_EQ(sig.size(), static_cast<size_t>(c["sig_len"].as_int()));
+        ASSERT_EQ(c["expected"].s(), "invalid");
+        auto pk = c["pk"].bytes(), msg = c["msg"].bytes(), sig = c["sig"].bytes();
+        ASSERT_EQ(sig.size(), static_cast<size_t>(c["sig_len"].i64()));
         // The component with the actual lengths: the reference's verdict.
         EXPECT_EQ(comp_verify(logn, sig, msg, pk), c["reference_verify"].b);
         // Decoding verdicts agree with the reference's decoders.
@@ -104,10 +104,10 @@ TEST_P(HawkVectors, SecretKeyInteroperability) {
     const auto &P = params_of(logn);
     Json j = Json::load(vec_path(family_file(logn)));
     ASSERT_EQ(j["sk_interop"].size(), 3u);
-    for (const Json &c : j["sk_interop"].arr) {
-        auto sk = unhex(c["sk"].str), pk = unhex(c["pk"].str), msg = unhex(c["msg"].str);
-        auto ref = unhex(c["reference_sig"].str);
-        ASSERT_EQ(msg.size(), static_cast<size_t>(c["msg_len"].as_int()));
+    for (const Json &c : j["sk_interop"].list()) {
+        auto sk = c["sk"].bytes(), pk = c["pk"].bytes(), msg = c["msg"].bytes();
+        auto ref = c["reference_sig"].bytes();
+        ASSERT_EQ(msg.size(), static_cast<size_t>(c["msg_len"].i64()));
         EXPECT_TRUE(comp_verify(logn, ref, msg, pk));
         for (int rep = 0; rep < 3; rep++) {
             std::vector<uint8_t> sig(P.sig_bytes);
@@ -125,17 +125,17 @@ TEST_P(HawkVectors, SignDeterministicMatchesReference) {
     const Api api = api_for(logn);
     Json j = Json::load(vec_path(logn == 9 ? "hawk512_sign_det.json" : "hawk1024_sign_det.json"));
     ASSERT_EQ(j["tests"].size(), 8u);
-    for (const Json &c : j["tests"].arr) {
-        SCOPED_TRACE("tcId " + std::to_string(c["tcId"].as_int()));
-        auto sk = unhex(c["sk"].str), pk = unhex(c["pk"].str), msg = unhex(c["msg"].str);
-        auto want = unhex(c["sig"].str);
-        ASSERT_EQ(c["draws"].size(), 2 * static_cast<size_t>(c["attempts"].as_int()));
+    for (const Json &c : j["tests"].list()) {
+        SCOPED_TRACE("tcId " + std::to_string(c["tcId"].i64()));
+        auto sk = c["sk"].bytes(), pk = c["pk"].bytes(), msg = c["msg"].bytes();
+        auto want = c["sig"].bytes();
+        ASSERT_EQ(c["draws"].size(), 2 * static_cast<size_t>(c["attempts"].i64()));
         // Component with a scripted callback.
         ScriptedRng rng;
         std::vector<uint8_t> all;
         for (size_t i = 0; i < c["draws"].size(); i++) {
-            rng.draws.push_back(unhex(c["draws"][i].str));
-            ASSERT_EQ(rng.draws.back().size(), static_cast<size_t>(c["draw_sizes"][i].as_int()));
+            rng.draws.push_back(c["draws"][i].bytes());
+            ASSERT_EQ(rng.draws.back().size(), static_cast<size_t>(c["draw_sizes"][i].i64()));
             all.insert(all.end(), rng.draws.back().begin(), rng.draws.back().end());
         }
         auto sig = comp_sign(logn, ScriptedRng::cb, &rng, msg, sk);

@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "components/keccak/keccak.h"
+#include "tests/cpp/common/hex.h"
 #include "tests/cpp/keccak/hashlib_kats.inc"
 
-namespace {
+using kv::test::hex;
 
-std::string hex(const uint8_t *p, size_t n) {
-    static const char *d = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; i++) {
-        s += d[p[i] >> 4];
-        s += d[p[i] & 15];
-    }
-    return s;
-}
+namespace {
 
 std::vector<uint8_t> message(size_t len) {
     std::vector<uint8_t> m(len);

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/cpp/mldsa/json.h"
+#include "tests/cpp/common/hex.h"
 #include "tests/cpp/mldsa/sets.h"
 
 int main() {

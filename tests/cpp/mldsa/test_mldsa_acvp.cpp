@@ -6,7 +6,8 @@
 
 #include <set>
 
-#include "tests/cpp/mldsa/json.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 #include "tests/cpp/mldsa/sets.h"
 
 namespace kv::test {
@@ -15,26 +16,26 @@ namespace {
 const std::string kDir = "tests/vectors/mldsa/";
 
 TEST(MldsaAcvp, KeyGenFromSeed) {
-    Json doc = load_json(kDir + "acvp_keygen.json");
+    Json doc = Json::load(kDir + "acvp_keygen.json");
     size_t n = 0;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within({"set", "tcId", "seed", "pk", "sk"}));
         const MldsaSet &s = set_named(c["set"].s());
         Bytes seed = unhex(c["seed"].s());
         ASSERT_EQ(seed.size(), 32u);
         Bytes pk(s.pk_bytes), sk(s.sk_bytes);
         s.keygen(pk.data(), sk.data(), seed.data());
-        EXPECT_EQ(hex(pk), c["pk"].s()) << s.name << " tcId " << c["tcId"].i();
-        EXPECT_EQ(hex(sk), c["sk"].s()) << s.name << " tcId " << c["tcId"].i();
+        EXPECT_EQ(hex(pk), c["pk"].s()) << s.name << " tcId " << c["tcId"].i64();
+        EXPECT_EQ(hex(sk), c["sk"].s()) << s.name << " tcId " << c["tcId"].i64();
         n++;
     }
     EXPECT_EQ(n, 75u);
 }
 
 TEST(MldsaAcvp, SignInternal) {
-    Json doc = load_json(kDir + "acvp_siggen_internal.json");
+    Json doc = Json::load(kDir + "acvp_siggen_internal.json");
     size_t det = 0, hedged = 0;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within({"set", "tcId", "deterministic", "sk", "message", "rnd", "signature"}));
         const MldsaSet &s = set_named(c["set"].s());
         Bytes sk = unhex(c["sk"].s()), msg = unhex(c["message"].s()), rnd = unhex(c["rnd"].s());
@@ -48,7 +49,7 @@ TEST(MldsaAcvp, SignInternal) {
         }
         Bytes sig(s.sig_bytes);
         ASSERT_EQ(s.sign_internal(sig.data(), msg.data(), msg.size(), rnd.data(), sk.data()), 0);
-        EXPECT_EQ(hex(sig), c["signature"].s()) << s.name << " tcId " << c["tcId"].i();
+        EXPECT_EQ(hex(sig), c["signature"].s()) << s.name << " tcId " << c["tcId"].i64();
     }
     EXPECT_EQ(det, 30u);
     EXPECT_EQ(hedged, 30u);
@@ -56,9 +57,9 @@ TEST(MldsaAcvp, SignInternal) {
 
 // acvp_sigver.json: each case names the interface it was made for.
 TEST(MldsaAcvp, SigVer) {
-    Json doc = load_json(kDir + "acvp_sigver.json");
+    Json doc = Json::load(kDir + "acvp_sigver.json");
     std::map<std::string, size_t> seen;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within(
             {"set", "tcId", "interface", "pk", "context", "message", "mu", "signature", "testPassed"}));
         const MldsaSet &s = set_named(c["set"].s());
@@ -79,7 +80,7 @@ TEST(MldsaAcvp, SigVer) {
         } else {
             FAIL() << "unknown interface " << iface;
         }
-        EXPECT_EQ(rc == 0, c["testPassed"].boolean()) << s.name << " " << iface << " tcId " << c["tcId"].i();
+        EXPECT_EQ(rc == 0, c["testPassed"].boolean()) << s.name << " " << iface << " tcId " << c["tcId"].i64();
         seen[iface]++;
     }
     EXPECT_EQ(seen, (std::map<std::string, size_t>{{"external-pure", 45}, {"internal-message", 45}, {"internal-mu", 45}}));
@@ -87,11 +88,11 @@ TEST(MldsaAcvp, SigVer) {
 
 // acvp_sigver_internal_2024.json: Verify_internal on M', with NIST's reason.
 TEST(MldsaAcvp, SigVerInternal2024) {
-    Json doc = load_json(kDir + "acvp_sigver_internal_2024.json");
+    Json doc = Json::load(kDir + "acvp_sigver_internal_2024.json");
     const std::set<std::string> reasons = {"no modification", "modify message", "modify signature", "z too large",
                                            "too many hints"};
     std::map<std::string, size_t> seen;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within({"set", "tcId", "pk", "message", "signature", "testPassed", "reason"}));
         const MldsaSet &s = set_named(c["set"].s());
         const std::string &reason = c["reason"].s();
@@ -100,7 +101,7 @@ TEST(MldsaAcvp, SigVerInternal2024) {
         Bytes pk = unhex(c["pk"].s()), sig = unhex(c["signature"].s()), msg = unhex(c["message"].s());
         ASSERT_EQ(pk.size(), s.pk_bytes);
         int rc = s.verify_internal(sig.data(), sig.size(), msg.data(), msg.size(), pk.data());
-        EXPECT_EQ(rc == 0, c["testPassed"].boolean()) << s.name << " " << reason << " tcId " << c["tcId"].i();
+        EXPECT_EQ(rc == 0, c["testPassed"].boolean()) << s.name << " " << reason << " tcId " << c["tcId"].i64();
         seen[reason]++;
     }
     EXPECT_EQ(seen.size(), reasons.size());

@@ -12,7 +12,8 @@
 
 #include "tests/cpp/common/fake_randombytes.h"
 #include "tests/cpp/mldsa/api_sets.h"
-#include "tests/cpp/mldsa/json.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 #include "tests/cpp/mldsa/sets.h"
 
 namespace kv::test {
@@ -29,9 +30,9 @@ Bytes concat(const Bytes &a, const Bytes &b) {
 // NIST KAT (hedged, empty context): key pair from xi and the attached form
 // with rnd, each drawn as exactly one 32-byte request.
 TEST(MldsaKnownAnswers, NistKatThroughAttachedForm) {
-    Json doc = load_json(kDir + "pqclean_nistkat.json");
+    Json doc = Json::load(kDir + "pqclean_nistkat.json");
     size_t n = 0;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within({"set", "rsp_sha256", "drbg_seed", "xi", "rnd", "message", "context", "pk", "sk",
                                    "signature"}));
         const MldsaApi &a = api_named(c["set"].s());
@@ -66,9 +67,9 @@ TEST(MldsaKnownAnswers, NistKatThroughAttachedForm) {
 // The module's exact operation: key pair from xi, detached signature with rnd
 // and the empty context, then verification.
 TEST(MldsaKnownAnswers, ExternalPureEmptyContext) {
-    Json doc = load_json(kDir + "oracle_extpure_emptyctx.json");
+    Json doc = Json::load(kDir + "oracle_extpure_emptyctx.json");
     size_t n = 0;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within({"set", "id", "xi", "rnd", "message", "context", "pk", "sk", "signature"}));
         const MldsaApi &a = api_named(c["set"].s());
         ASSERT_EQ(c["context"].s(), "");
@@ -93,7 +94,7 @@ TEST(MldsaKnownAnswers, ExternalPureEmptyContext) {
 }
 
 TEST(MldsaKnownAnswers, VerifyAdversarial) {
-    Json doc = load_json(kDir + "oracle_verify_adversarial.json");
+    Json doc = Json::load(kDir + "oracle_verify_adversarial.json");
     const std::set<std::string> kinds = {
         "control: valid signature", "signature truncated by 1 byte", "signature with 1 extra trailing zero byte",
         "empty signature", "signature length of ML-DSA-44 (2420 bytes)", "signature length of ML-DSA-65 (3309 bytes)",
@@ -101,7 +102,7 @@ TEST(MldsaKnownAnswers, VerifyAdversarial) {
         "same signature verified with non-empty context \"00\"", "message with one bit flipped",
         "last signature byte flipped (hint area)", "first byte of c~ flipped"};
     std::set<std::string> seen;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         ASSERT_TRUE(c.keys_within({"set", "desc", "pk", "message", "context", "signature", "valid"}));
         const MldsaApi &a = api_named(c["set"].s());
         const std::string &desc = c["desc"].s();

@@ -5,6 +5,8 @@
 // declares a value public (its challenge, its rejection decisions, the
 // accepted signature, the public key). rho and tr in the secret key are public
 // by definition. Without valgrind the same cases run as functional tests.
+// The harness self-test (*MustBeFlagged) is tests/cpp/common/ct_selftest.cpp,
+// compiled into this executable by kv_add_ct_test.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -50,17 +52,6 @@ void keygen_and_sign_on_secrets() {
 TEST(MldsaConstantTime, KeygenAndSignOnSecrets44) { keygen_and_sign_on_secrets<ML_DSA_44>(); }
 TEST(MldsaConstantTime, KeygenAndSignOnSecrets65) { keygen_and_sign_on_secrets<ML_DSA_65>(); }
 TEST(MldsaConstantTime, KeygenAndSignOnSecrets87) { keygen_and_sign_on_secrets<ML_DSA_87>(); }
-
-// Proves the harness: a table read at a secret index. Under valgrind this
-// case must be reported (ctest runs it alone and expects the failure).
-TEST(MldsaConstantTime, HarnessSelfTestMustBeFlagged) {
-    static const volatile int32_t table[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-    uint8_t secret[1] = {3};
-    KV_SECRET(secret, 1);
-    int32_t got = table[secret[0] & 7];
-    KV_PUBLIC(&got, sizeof got);
-    EXPECT_EQ(got, 3);
-}
 
 }  // namespace
 }  // namespace kv::mldsa

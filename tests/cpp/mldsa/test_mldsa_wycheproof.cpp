@@ -8,7 +8,8 @@
 
 #include <set>
 
-#include "tests/cpp/mldsa/json.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 #include "tests/cpp/mldsa/sets.h"
 
 namespace kv::test {
@@ -42,7 +43,7 @@ bool differs(const std::string &file, long id) {
 
 std::set<std::string> flags_of(const Json &t) {
     std::set<std::string> f;
-    for (const Json &x : t["flags"].arr) f.insert(x.s());
+    for (const Json &x : t["flags"].list()) f.insert(x.s());
     return f;
 }
 
@@ -56,7 +57,7 @@ class Verify : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(Verify, WholeFile) {
     const std::string file = GetParam();
-    Json doc = load_json(kDir + file);
+    Json doc = Json::load(kDir + file);
     const MldsaSet &s = set_named(doc["algorithm"].s());
     const std::set<std::string> known = {"ValidSignature", "InvalidContext", "IncorrectSignatureLength",
                                          "ModifiedSignature", "InvalidHintsEncoding", "ManySteps",
@@ -64,12 +65,12 @@ TEST_P(Verify, WholeFile) {
                                          "ZeroPublicKey", "InfinityNormViolation", "InvalidSignature",
                                          "MissingReduction"};
     size_t n = 0;
-    for (const Json &g : doc["testGroups"].arr) {
+    for (const Json &g : doc["testGroups"].list()) {
         ASSERT_EQ(g["type"].s(), "MlDsaVerify");
         Bytes pk = unhex(g["publicKey"].s());
-        for (const Json &t : g["tests"].arr) {
+        for (const Json &t : g["tests"].list()) {
             n++;
-            const long id = t["tcId"].i();
+            const long id = t["tcId"].i64();
             for (const auto &f : flags_of(t)) ASSERT_TRUE(known.count(f)) << file << " unknown flag " << f;
             ASSERT_TRUE(t.keys_within({"tcId", "comment", "flags", "msg", "ctx", "sig", "result"})) << file << " " << id;
             Bytes msg = unhex(t["msg"].s()), sig = unhex(t["sig"].s());
@@ -84,7 +85,7 @@ TEST_P(Verify, WholeFile) {
             EXPECT_EQ(valid, expect_valid(t)) << file << " tcId " << id << " " << t["comment"].s();
         }
     }
-    EXPECT_EQ(static_cast<long>(n), doc["numberOfTests"].i());
+    EXPECT_EQ(static_cast<long>(n), doc["numberOfTests"].i64());
 }
 
 INSTANTIATE_TEST_SUITE_P(Mldsa, Verify,
@@ -96,13 +97,13 @@ class Sign : public ::testing::TestWithParam<const char *> {};
 TEST_P(Sign, WholeFile) {
     const std::string file = GetParam();
     const bool from_seed = file.find("_seed_") != std::string::npos;
-    Json doc = load_json(kDir + file);
+    Json doc = Json::load(kDir + file);
     const MldsaSet &s = set_named(doc["algorithm"].s());
     const std::set<std::string> known = {"ValidSignature", "InvalidContext", "ManySteps", "BoundaryCondition",
                                          "IncorrectPrivateKeyLength", "InvalidPrivateKey", "Internal",
                                          "Randomized"};
     size_t n = 0, differing = 0;
-    for (const Json &g : doc["testGroups"].arr) {
+    for (const Json &g : doc["testGroups"].list()) {
         ASSERT_EQ(g["type"].s(), "MlDsaSign");
         // Groups of keys of a wrong length have no public key (null).
         Bytes pk = g["publicKey"].kind == Json::Null ? Bytes() : unhex(g["publicKey"].s());
@@ -121,9 +122,9 @@ TEST_P(Sign, WholeFile) {
             sk = unhex(g["privateKey"].s());
             key_ok = sk.size() == s.sk_bytes;  // refused by the length check
         }
-        for (const Json &t : g["tests"].arr) {
+        for (const Json &t : g["tests"].list()) {
             n++;
-            const long id = t["tcId"].i();
+            const long id = t["tcId"].i64();
             ASSERT_TRUE(t.keys_within({"tcId", "comment", "flags", "msg", "ctx", "mu", "rnd", "sig", "result"}))
                 << file << " " << id;
             const auto flags = flags_of(t);
@@ -179,7 +180,7 @@ TEST_P(Sign, WholeFile) {
             }
         }
     }
-    EXPECT_EQ(static_cast<long>(n), doc["numberOfTests"].i());
+    EXPECT_EQ(static_cast<long>(n), doc["numberOfTests"].i64());
     EXPECT_EQ(differing, from_seed ? 0u : 2u);
 }
 

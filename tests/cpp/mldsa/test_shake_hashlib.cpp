@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "components/keccak/keccak.h"
-#include "tests/cpp/mldsa/json.h"
+#include "tests/cpp/common/hex.h"
+#include "tests/cpp/common/json.h"
 
 namespace kv::test {
 namespace {
 
 TEST(ShakeAgainstHashlib, PiecewiseAbsorbAndSqueeze) {
-    Json doc = load_json("tests/vectors/mldsa/shake_hashlib.json");
+    Json doc = Json::load("tests/vectors/mldsa/shake_hashlib.json");
     size_t n = 0;
-    for (const Json &c : doc["cases"].arr) {
+    for (const Json &c : doc["cases"].list()) {
         const std::string &alg = c["alg"].s();
         uint32_t rate;
         uint8_t ds;
@@ -25,17 +26,17 @@ TEST(ShakeAgainstHashlib, PiecewiseAbsorbAndSqueeze) {
         keccak::Ctx ctx;
         keccak::init(ctx, rate);
         size_t pos = 0;
-        for (const Json &p : c["pieces"].arr) {
-            keccak::absorb(ctx, in.data() + pos, static_cast<size_t>(p.i()));
-            pos += static_cast<size_t>(p.i());
+        for (const Json &p : c["pieces"].list()) {
+            keccak::absorb(ctx, in.data() + pos, static_cast<size_t>(p.i64()));
+            pos += static_cast<size_t>(p.i64());
         }
         ASSERT_EQ(pos, in.size());
         keccak::finalize(ctx, ds);
-        Bytes out(static_cast<size_t>(c["outlen"].i()));
+        Bytes out(static_cast<size_t>(c["outlen"].i64()));
         pos = 0;
-        for (const Json &p : c["out_pieces"].arr) {
-            keccak::squeeze(ctx, out.data() + pos, static_cast<size_t>(p.i()));
-            pos += static_cast<size_t>(p.i());
+        for (const Json &p : c["out_pieces"].list()) {
+            keccak::squeeze(ctx, out.data() + pos, static_cast<size_t>(p.i64()));
+            pos += static_cast<size_t>(p.i64());
         }
         ASSERT_EQ(pos, out.size());
         EXPECT_EQ(hex(out), c["digest"].s()) << alg << " input of " << in.size() << " bytes";
