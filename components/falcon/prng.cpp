@@ -68,8 +68,9 @@ inline void qr(Lanes &a, Lanes &b, Lanes &c, Lanes &d) {
 // rounds (column and diagonal quarter rounds); output state + input, little-endian.
 void chacha20_blocks(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], const uint32_t nonce[3],
                      uint32_t counter) {
-    const uint32_t init[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1],   key[2],   key[3],
-                               key[4],     key[5],     key[6],     key[7],     0,      nonce[0], nonce[1], nonce[2]};
+    // The input block holds the key and nonce: wiped with the working state.
+    uint32_t init[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1],   key[2],   key[3],
+                         key[4],     key[5],     key[6],     key[7],     0,      nonce[0], nonce[1], nonce[2]};
     Lanes x[16], ctr;
     for (size_t l = 0; l < CHACHA_LANES; l++) ctr[l] = counter + static_cast<uint32_t>(l);
     for (int w = 0; w < 16; w++)
@@ -96,6 +97,7 @@ void chacha20_blocks(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], cons
         }
     }
     secure_zero(x, sizeof x);
+    secure_zero(init, sizeof init);
 }
 
 void source_init_shake(ByteSource &s, const uint8_t *seed, size_t len) {
