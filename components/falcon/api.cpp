@@ -57,7 +57,7 @@ int api_verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen,
 // Attached form: signature (fixed length) followed by the message.
 template <const Params &P>
 int api_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-    std::memmove(sm + P.sig_bytes, m, mlen);
+    if (mlen != 0) std::memmove(sm + P.sig_bytes, m, mlen);  // m may be null when empty
     size_t siglen = 0;
     if (api_signature<P>(sm, &siglen, sm + P.sig_bytes, mlen, sk) != 0) {
         secure_zero(sm, P.sig_bytes + mlen);

@@ -52,7 +52,7 @@ int signature_ctx(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, c
 template <Params P>
 int sign_attached(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
                   const uint8_t *sk) {
-    std::memmove(sm + P.sig_bytes, m, mlen);
+    if (mlen != 0) std::memmove(sm + P.sig_bytes, m, mlen);  // m may be null when empty
     size_t siglen = 0;
     if (signature_ctx<P>(sm, &siglen, sm + P.sig_bytes, mlen, ctx, ctxlen, sk) != 0) {
         secure_zero(sm, P.sig_bytes + mlen);
