@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/secure_zero.h"
 #include "common/sign_api.h"
 
 namespace {
@@ -29,6 +30,7 @@ PyObject *keypair_wrapper(PyObject *, PyObject *args) {
     if (!PyArg_ParseTuple(args, "")) return nullptr;
     uint8_t pk[F.pk_bytes];
     uint8_t sk[F.sk_bytes];
+    kv::WipeOnExit wipe_sk(sk, F.sk_bytes);  // the secret key leaves only as the bytes object
     if (F.keypair(pk, sk) != 0) {
         PyErr_SetString(PyExc_RuntimeError, F.keypair_failed);
         return nullptr;
