@@ -150,6 +150,7 @@ def plot(rows: list[Row], path: str) -> None:
 
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    from matplotlib.ticker import NullFormatter
 
     ops = ["keygen", "sign", "verify"]
     fig, axes = plt.subplots(1, 3, figsize=(15, 0.45 * len(rows) + 2), sharey=True)
@@ -162,6 +163,7 @@ def plot(rows: list[Row], path: str) -> None:
         if any(theirs):
             ax.barh([y + 0.2 for y in ys], theirs, height=0.4, label="cryptography (OpenSSL)", color="#dd6b20")
         ax.set_xscale("log")
+        ax.xaxis.set_minor_formatter(NullFormatter())
         ax.set_title(f"{op} per second")
         ax.grid(axis="x", which="both", alpha=0.3)
     axes[0].set_yticks(list(ys))
