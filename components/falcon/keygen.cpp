@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/falcon/codec.h"
 #include "components/falcon/falcon.h"
@@ -40,7 +41,10 @@ bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
     double inv_sum = 0.0;
     for (size_t j = 0; j < p.n / 2; j++) inv_sum += 1.0 / (*d)[j];
     const double orth = (2.0 * Q * Q / static_cast<double>(p.n)) * inv_sum;
-    return static_cast<double>(sq) <= bound && orth <= bound;  // rejection decision
+    // Both comparisons without short-circuit: only the verdict is declared public.
+    int ok = static_cast<int>(static_cast<double>(sq) <= bound) & static_cast<int>(orth <= bound);
+    KV_PUBLIC(&ok, sizeof ok);  // rejection decision only
+    return ok != 0;
 }
 
 #if defined(KV_FALCON_HAVE_NTRU)
@@ -106,9 +110,12 @@ int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t se
             b->f[j] = static_cast<int8_t>(vf);
             b->g[j] = static_cast<int8_t>(vg);
         }
+        KV_PUBLIC(&over, sizeof over);  // rejection decision only
         if (over) continue;
         // f invertible modulo q (line 7); h = g / f mod q for later.
-        if (public_from_basis(p, h, *b) != 0) continue;
+        int not_invertible = public_from_basis(p, h, *b);
+        KV_PUBLIC(&not_invertible, sizeof not_invertible);  // rejection decision only
+        if (not_invertible != 0) continue;
         if (!short_gram_schmidt(p, b->f, b->g)) continue;
         // No solution, or F, G beyond [-127, 127]: restart (Algorithm 5, line 13).
         if (solve_ntru(p, b->F, b->G, b->f, b->g) != 0) continue;

@@ -1,6 +1,6 @@
-// Constant-time check of Falcon signing and of the samplers. In a KV_CTGRIND
-// build, run under valgrind's memcheck: the secret key's f, g, F and the
-// sampler seed are marked undefined, so any branch or table index computed
+// Constant-time check of Falcon key generation and signing. In a KV_CTGRIND
+// build, run under valgrind's memcheck: the key-generation seed, the secret
+// key's f, g, F and the sampler seed are marked undefined, so any branch or table index computed
 // from them is reported, except where the code declares a value public
 // (rejection decisions, key validity, the published signature). Without
 // valgrind the same cases run as plain functional tests.
@@ -38,18 +38,27 @@ TEST(FalconConstantTime, SigningOnSecretKeyAndSeed) {
     }
 }
 
-TEST(FalconConstantTime, KeygenGaussianOnSecretSeed) {
+// Whole key generation (sampling f and g, the rejection checks, NTRUSolve,
+// h = g / f and the encodings) on a secret seed: one key per set.
+TEST(FalconConstantTime, KeygenOnSecretSeed) {
+#if defined(KV_FALCON_NO_KEYGEN)
+    GTEST_SKIP() << "built without the NTRU solver";
+#endif
     for (const Params *p : {&FALCON512, &FALCON1024}) {
         uint8_t seed[SEED_BYTES];
         std::memset(seed, 0x52, sizeof seed);
+        std::vector<uint8_t> pk(p->pk_bytes), sk(p->sk_bytes), sig(p->sig_bytes);
         KV_SECRET(seed, sizeof seed);
-        ByteSource src;
-        source_init_shake(src, seed, sizeof seed);
-        int32_t acc = 0;
-        for (int k = 0; k < 2048; k++) acc += gaussian_fg(*p, src);
-        KV_PUBLIC(&acc, sizeof acc);
+        ASSERT_EQ(keygen_from_seed(*p, pk.data(), sk.data(), seed), 0);
+        KV_PUBLIC(pk.data(), pk.size());  // the public key is published
+        KV_PUBLIC(sk.data(), sk.size());
         KV_PUBLIC(seed, sizeof seed);
-        EXPECT_LT(acc < 0 ? -acc : acc, 2048 * 4);
+        // The key pair works: a signature made with sk verifies under pk.
+        uint8_t nonce[NONCE_BYTES], sseed[SEED_BYTES], msg[3] = {'k', 'e', 'y'};
+        std::memset(nonce, 0x11, sizeof nonce);
+        std::memset(sseed, 0x22, sizeof sseed);
+        ASSERT_EQ(sign_with_randomness(*p, sig.data(), msg, sizeof msg, sk.data(), nonce, sseed), 0);
+        EXPECT_EQ(verify(*p, sig.data(), sig.size(), msg, sizeof msg, pk.data()), 0);
     }
 }
 
