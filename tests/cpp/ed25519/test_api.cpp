@@ -94,6 +94,25 @@ TEST_F(Ed25519Api, Rfc8032KnownAnswers) {
     }
 }
 
+// An empty message given as a null pointer (RFC 8032 TEST 1): the attached
+// form is the known signature alone, and opening it gives an empty message.
+TEST_F(Ed25519Api, EmptyMessageAsNullPointer) {
+    const auto v = rfc8032(0);  // TEST 1, the empty message
+    ASSERT_TRUE(v.msg.empty());
+    uint8_t pk[kPk], sk[kSk];
+    std::memcpy(sk, v.seed.data(), 32);
+    kv::ed25519::keypair_from_seed(pk, sk);
+    Bytes sm(kSig, 0x55);
+    size_t smlen = 12345;
+    ASSERT_EQ(ed25519_crypto_sign(sm.data(), &smlen, nullptr, 0, sk), 0);
+    EXPECT_EQ(smlen, kSig);
+    EXPECT_EQ(hex(sm.data(), kSig), hex(v.sig.data(), kSig));
+    Bytes out(kSig, 0x55);
+    size_t mlen = 12345;
+    ASSERT_EQ(ed25519_crypto_sign_open(out.data(), &mlen, sm.data(), smlen, pk), 0);
+    EXPECT_EQ(mlen, 0u);
+}
+
 // Opening: valid -> message at the start, length smlen - 64, the 64 bytes
 // after it cleared; invalid -> all smlen bytes cleared and length all-ones;
 // shorter than 64 -> nothing written at all. Bytes past smlen never change.

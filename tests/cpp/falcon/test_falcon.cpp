@@ -620,6 +620,8 @@ TEST(FalconApi, BasisWithoutNtruEquationRefused) {
     EXPECT_EQ(kv::test::rng_calls(), 0);
 }
 
+// Attached forms: sm = signature || message, also in place and for an empty
+// message given as a null pointer; forgeries and short inputs are refused.
 TEST(FalconApi, AttachedForms) {
     for (const Api &a : APIS) {
         const Params &p = *a.p;
@@ -644,6 +646,16 @@ TEST(FalconApi, AttachedForms) {
         std::memcpy(inplace.data() + p.sig_bytes, msg.data(), msg.size());
         ASSERT_EQ(a.sign_att(inplace.data(), &smlen, inplace.data() + p.sig_bytes, msg.size(), key.sk.data()), 0);
         EXPECT_EQ(a.open(out.data(), &mlen, inplace.data(), smlen, key.pk.data()), 0);
+        // An empty message given as a null pointer (no copy from it): the
+        // signature alone, which opens to an empty message.
+        std::vector<uint8_t> empty_sm(p.sig_bytes, 0x55);
+        smlen = 12345;
+        ASSERT_EQ(a.sign_att(empty_sm.data(), &smlen, nullptr, 0, key.sk.data()), 0);
+        EXPECT_EQ(smlen, p.sig_bytes);
+        EXPECT_EQ(a.verify(empty_sm.data(), p.sig_bytes, nullptr, 0, key.pk.data()), 0);
+        mlen = 99;
+        EXPECT_EQ(a.open(out.data(), &mlen, empty_sm.data(), smlen, key.pk.data()), 0);
+        EXPECT_EQ(mlen, 0u);
         kv::test::rng_fail_from(0);
         EXPECT_EQ(a.sign_att(sm.data(), &smlen, msg.data(), msg.size(), key.sk.data()), -1);
         for (size_t j = 0; j < p.sig_bytes; j++) ASSERT_EQ(sm[j], 0);

@@ -225,8 +225,9 @@ TEST_P(Api, AnySecretKeyOfTheRightLengthSigns) {
     }
 }
 
-// Attached forms: sm = signature || message, also in place; opening a
-// forgery or a short input clears the message buffer over smlen bytes.
+// Attached forms: sm = signature || message, also in place and for an empty
+// message given as a null pointer; opening a forgery or a short input clears
+// the message buffer over smlen bytes.
 TEST_P(Api, AttachedForms) {
     Bytes pk, sk;
     keypair(pk, sk);
@@ -268,6 +269,17 @@ TEST_P(Api, AttachedForms) {
     ASSERT_EQ(a.sign(inplace.data(), &smlen, inplace.data() + a.sig_bytes, msg.size(), sk.data()), 0);
     EXPECT_EQ(a.open(out.data(), &mlen, inplace.data(), smlen, pk.data()), 0);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(mlen)), msg);
+    // An empty message given as a null pointer (no copy from it): the
+    // signature alone, which opens to an empty message.
+    Bytes empty_sm(a.sig_bytes, 0x55);
+    smlen = 12345;
+    ASSERT_EQ(a.sign(empty_sm.data(), &smlen, nullptr, 0, sk.data()), 0);
+    EXPECT_EQ(smlen, a.sig_bytes);
+    EXPECT_EQ(a.verify(empty_sm.data(), a.sig_bytes, nullptr, 0, pk.data()), 0);
+    out.assign(a.sig_bytes, 0x55);
+    mlen = 99;
+    EXPECT_EQ(a.open(out.data(), &mlen, empty_sm.data(), smlen, pk.data()), 0);
+    EXPECT_EQ(mlen, 0u);
 }
 
 // A signature whose hint section breaks any rule of HintBitUnpack is refused.
