@@ -10,7 +10,7 @@ f, g, F, G are comma-separated integers, F2/G2 are strings of n bits
 Falcon (c = 12289): f, g, F decoded from the secret keys of the reference
 KAT files and sk_interop (Falcon specification 3.11.5: header 0x5n, f and g
 on 6 (n=512) / 5 (n=1024) bits, F on 8 bits, two's complement, MSB-first);
-full f, g, F, G from the specification authors' sampler trace files.
+full f, g, F, G from the Falcon authors' sampler trace files.
 HAWK (c = 1): f, g regenerated from kgseed (Regeneratefg: SHAKE256x4 and
 centred popcounts), F mod 2 and G mod 2 taken from the reference secret
 keys (kgseed || F mod 2 || G mod 2 || hpub, little-endian bits); full
