@@ -1,6 +1,7 @@
 // Exact products of big-integer polynomials modulo x^m+1, the field norm
 // N(f) = f0^2 - x f1^2 and the lift F'(x^2) g(-x) of NTRUSolve (Falcon
 // specification v1.2, eq. 3.25 and Algorithm 6).
+#include "common/secure_zero.h"
 #include "components/ntru/internal.h"
 
 namespace kv::ntru {
@@ -27,6 +28,7 @@ unsigned poly_size(const BigPoly &a, const BigPoly *b) {
     constexpr size_t kBlock = 32;
     for (size_t j0 = 0; j0 < w; j0 += kBlock) {
         Limb acc[kBlock] = {};
+        WipeOnExit wipe_acc(acc, sizeof acc);  // an OR of secret coefficient words
         size_t cnt = w - j0 < kBlock ? w - j0 : kBlock;
         or_block(acc, a, j0, cnt);
         if (b != nullptr) or_block(acc, *b, j0, cnt);
