@@ -6,14 +6,23 @@
 
 namespace kv::ct {
 
+#if !((defined(__GNUC__) || defined(__clang__)) && !defined(KV_CT_NO_GNU_ASM))
+// Always zero, but volatile: the optimiser must read it and cannot know it.
+inline const volatile uint64_t barrier_zero = 0;
+#endif
+
 // Hides a value from the optimiser so that mask arithmetic is not turned
-// back into branches.
+// back into branches. Compilers without GNU inline assembly (MSVC; also forced
+// with KV_CT_NO_GNU_ASM, which the tests use to exercise it) get the value
+// combined with a volatile read instead.
 template <class T>
 inline T barrier(T x) {
-#if defined(__GNUC__) || defined(__clang__)
-    __asm__("" : "+r"(x));
-#endif
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(KV_CT_NO_GNU_ASM)
+    __asm__ volatile("" : "+r"(x));
     return x;
+#else
+    return static_cast<T>(x ^ static_cast<T>(barrier_zero));
+#endif
 }
 
 inline uint32_t mask_nonzero32(uint32_t x) { x = barrier(x); return static_cast<uint32_t>(-static_cast<int32_t>((x | (0u - x)) >> 31)); }

@@ -5,9 +5,12 @@
 #include "randombytes.h"
 
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <bcrypt.h>
-#pragma comment(lib, "bcrypt.lib")
+#if defined(_MSC_VER)
+#pragma comment(lib, "bcrypt.lib")  // other toolchains link bcrypt through the build
+#endif
 #elif defined(__APPLE__)
 #include <stdlib.h>
 #else

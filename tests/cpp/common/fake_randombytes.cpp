@@ -1,6 +1,12 @@
 #include "fake_randombytes.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <sys/random.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -13,6 +19,26 @@ size_t g_bytes = 0;
 long g_fail_from = -1;
 std::vector<uint8_t> g_script;
 size_t g_script_pos = 0;
+
+// The operating system's generator, for draws past the script. 0 on success.
+int os_random(uint8_t *buf, size_t len) {
+#if defined(_WIN32)
+    while (len > 0) {
+        const ULONG chunk = len > 0x7fffffffu ? 0x7fffffffu : static_cast<ULONG>(len);
+        if (BCryptGenRandom(nullptr, buf, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) return -1;
+        buf += chunk;
+        len -= chunk;
+    }
+#else
+    while (len > 0) {
+        const ssize_t got = getrandom(buf, len, 0);
+        if (got <= 0) return -1;
+        buf += got;
+        len -= static_cast<size_t>(got);
+    }
+#endif
+    return 0;
+}
 }  // namespace
 
 namespace kv::test {
@@ -38,10 +64,5 @@ extern "C" int randombytes(uint8_t *buf, size_t len) {
     g_bytes += len;
     size_t i = 0;
     while (i < len && g_script_pos < g_script.size()) buf[i++] = g_script[g_script_pos++];
-    while (i < len) {
-        ssize_t got = getrandom(buf + i, len - i, 0);
-        if (got <= 0) return -1;
-        i += static_cast<size_t>(got);
-    }
-    return 0;
+    return os_random(buf + i, len - i);
 }

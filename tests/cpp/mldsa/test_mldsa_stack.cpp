@@ -1,9 +1,14 @@
-// Stack use of the ML-DSA operations, measured on a painted stack: each
-// operation runs on a thread whose stack was filled with a pattern, and the
-// deepest byte changed gives its use (less what an empty thread uses). The limits
-// are the figures the module promises its callers.
+// Stack use of the ML-DSA operations, measured on a painted stack: the stack
+// is filled with a pattern, the operation runs, and the deepest byte changed
+// gives its use (less what an empty run uses). The limits are the figures the
+// module promises its callers.
+//   POSIX    each operation runs on a fresh thread whose stack is our painted memory
+//   Windows  (threads cannot run on caller memory) the region below the caller's
+//            frame is painted, the operation runs on this thread, the region is read
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <pthread.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +24,19 @@
 #endif
 #endif
 
+#if defined(_MSC_VER)
+#define KV_NOINLINE __declspec(noinline)
+#else
+#define KV_NOINLINE __attribute__((noinline))
+#endif
+
 namespace kv::test {
 namespace {
 
 constexpr size_t kStack = 1 << 20;
 constexpr uint8_t kPaint = 0xA5;
 
+#if !defined(_WIN32)
 [[maybe_unused]] void *trampoline(void *f) {
     (*static_cast<std::function<void()> *>(f))();
     return nullptr;
@@ -47,6 +59,24 @@ constexpr uint8_t kPaint = 0xA5;
     std::free(mem);
     return kStack - low;
 }
+#else
+// The kStack bytes just below the caller's frame, where f's frames go, are
+// painted by paint() (whose frame is that area) and read back by the caller
+// once f has run. The area ends well inside the main thread's stack (2 MiB
+// reserved by the linker's default).
+KV_NOINLINE uintptr_t paint() {
+    volatile uint8_t area[kStack];
+    for (size_t i = 0; i < kStack; i++) area[i] = kPaint;
+    return reinterpret_cast<uintptr_t>(&area[0]);
+}
+[[maybe_unused]] KV_NOINLINE size_t stack_use(const std::function<void()> &f) {
+    const volatile uint8_t *area = reinterpret_cast<const volatile uint8_t *>(paint());
+    f();
+    size_t low = 0;
+    while (low < kStack && area[low] == kPaint) low++;
+    return kStack - low;
+}
+#endif
 
 struct Limits {
     size_t keypair, sign, verify;
