@@ -3,13 +3,16 @@
 #   make test    set up, then run every test: C++ and Python, then both again
 #                under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 #                constant-time checks under valgrind
+# Two more lanes that CI runs after those (as root; they install what they need):
+#   make test-py314    the stable-ABI wheel built here, in a real CPython 3.14
+#   make test-windows  64-bit Windows: mingw-w64 cross build, tests under wine
 PYTHON ?= python3
 JOBS ?= 2
 # The interpreter is not instrumented: the sanitizer runtime is preloaded, with
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench test test-cpp test-python test-sanitize test-ct clean
+.PHONY: setup bench test test-cpp test-python test-sanitize test-ct test-py314 test-windows wheel clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -43,5 +46,20 @@ test-ct:
 	cmake --build build-ct -j$(JOBS) --target ct_tests
 	cd build-ct && ctest -j$(JOBS) --output-on-failure --no-tests=error -R _valgrind
 
+# The stable-ABI wheel (cp311-abi3) that serves every CPython from 3.11 on.
+wheel:
+	rm -rf build-wheel
+	$(PYTHON) -m pip wheel -q --disable-pip-version-check --no-deps -w build-wheel .
+
+# That very wheel, installed into CPython 3.14 (a cached Debian unstable tree),
+# passes the whole Python suite.
+test-py314: wheel
+	PYTHON=$(PYTHON) bash tools/lanes/py314.sh build-wheel/kelvarin-*-cp311-abi3-*.whl
+
+# Cross-built for Windows (C++ tests, kelvarin.pyd in a win_amd64 wheel), run
+# under wine in the official Windows CPython (tools/lanes/windows.sh).
+test-windows:
+	PYTHON=$(PYTHON) JOBS=$(JOBS) bash tools/lanes/windows.sh build-windows
+
 clean:
-	rm -rf build build-test build-asan build-ct
+	rm -rf build build-test build-asan build-ct build-wheel build-windows
