@@ -1,4 +1,5 @@
 import os
+import sys
 
 import pytest
 
@@ -32,6 +33,18 @@ FAMILY_TABLE = [
 ]
 
 SANITIZED = os.environ.get("KV_SANITIZED") == "1"
+
+# The cross-checks against the cryptography package. Its Windows wheels do not load under wine
+# ("DLL load failed"): there those checks skip (they run on Linux). Anywhere else a cryptography that
+# does not import is an error, not a skip.
+try:
+    import cryptography.hazmat.bindings._rust  # noqa: F401
+    CRYPTOGRAPHY_MISSING = None
+except ImportError as exc:
+    if sys.platform != "win32":
+        raise
+    CRYPTOGRAPHY_MISSING = f"cryptography does not load in this Windows interpreter (under wine): {exc}"
+needs_cryptography = pytest.mark.skipif(CRYPTOGRAPHY_MISSING is not None, reason=CRYPTOGRAPHY_MISSING or "")
 
 _keys: dict[str, tuple[bytes, bytes]] = {}
 

@@ -7,6 +7,8 @@ import sys
 
 import pytest
 
+from conftest import needs_cryptography
+
 
 def run(*args, cwd=None):
     return subprocess.run([sys.executable, "-m", "kelvarin_cli", *args], capture_output=True, text=True, cwd=cwd)
@@ -18,7 +20,6 @@ def test_keygen_sign_verify_files(tmp_path, family):
     with open(msg, "wb") as fh:
         fh.write(b"file contents\n" * 100)
     assert run("keygen", family, pk, sk).returncode == 0
-    assert stat.S_IMODE(os.stat(sk).st_mode) == 0o600
     assert run("sign", family, sk, msg, sig).returncode == 0
     ok = run("verify", family, pk, msg, sig)
     assert (ok.returncode, ok.stdout) == (0, "valid\n")
@@ -26,6 +27,13 @@ def test_keygen_sign_verify_files(tmp_path, family):
         fh.write(b"!")
     bad = run("verify", family, pk, msg, sig)
     assert (bad.returncode, bad.stdout) == (1, "invalid\n")
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="POSIX file modes; on Windows a file's access is its ACL")
+def test_secret_key_file_mode_is_0600(tmp_path):
+    pk, sk = str(tmp_path / "pk"), str(tmp_path / "sk")
+    assert run("keygen", "ed25519", pk, sk).returncode == 0
+    assert stat.S_IMODE(os.stat(sk).st_mode) == 0o600
 
 
 def test_errors_are_one_line_without_traceback(tmp_path):
@@ -48,6 +56,7 @@ def test_errors_are_one_line_without_traceback(tmp_path):
         assert "Traceback" not in res.stderr
 
 
+@needs_cryptography
 def test_bench_table_compare_and_plot(tmp_path):
     png = tmp_path / "bench.png"
     res = run("bench", "--compare", "--seconds", "0.02", "--family", "ed25519", "--family", "hawk512",

@@ -8,10 +8,13 @@ import os
 from pathlib import Path
 
 import pytest
-from cryptography.exceptions import InvalidSignature
-from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey, Ed25519PublicKey
 
 import kelvarin
+from conftest import CRYPTOGRAPHY_MISSING, needs_cryptography
+
+if CRYPTOGRAPHY_MISSING is None:
+    from cryptography.exceptions import InvalidSignature
+    from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey, Ed25519PublicKey
 
 VECTORS = Path(__file__).resolve().parents[1] / "vectors" / "ed25519"
 SANITIZED = os.environ.get("KV_SANITIZED") == "1"
@@ -144,6 +147,7 @@ def test_speccheck_cases():
 CROSS_ROUNDS = 8 if SANITIZED else 64
 
 
+@needs_cryptography
 def test_cross_check_with_cryptography_both_ways():
     for i in range(CROSS_ROUNDS):
         seed = os.urandom(32)
@@ -168,7 +172,8 @@ def test_keypair_layout():
     assert len(pk) == kelvarin.ED25519_PUBLICKEYBYTES == 32
     assert len(sk) == kelvarin.ED25519_SECRETKEYBYTES == 64
     assert sk[32:] == pk
-    assert crypto_pub(sk[:32]) == pk
+    if CRYPTOGRAPHY_MISSING is None:  # the cross-check part (Windows under wine: see needs_cryptography)
+        assert crypto_pub(sk[:32]) == pk
     pk2, sk2 = kelvarin.ed25519_keypair()
     assert pk2 != pk and sk2[:32] != sk[:32]
 
@@ -192,7 +197,8 @@ def test_s_plus_l_below_2_253_stays_valid(signed):
     assert s + L < 2**253  # S < L, so S + L < 2L, below 2^253 unless S is within 2^126 of L
     malleated = with_s(sig, s + L)
     assert kelvarin.ed25519_verify(malleated, msg, pk) is True
-    assert not crypto_verifies(malleated, msg, pk)  # a strict verifier refuses it
+    if CRYPTOGRAPHY_MISSING is None:  # the cross-check part (Windows under wine: see needs_cryptography)
+        assert not crypto_verifies(malleated, msg, pk)  # a strict verifier refuses it
     # At or above 2^253, S is refused, whatever its value mod L.
     assert kelvarin.ed25519_verify(with_s(sig, s + 2**253), msg, pk) is False
     assert kelvarin.ed25519_verify(with_s(sig, (s + 8 * L) % 2**256), msg, pk) is False

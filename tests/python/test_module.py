@@ -1,6 +1,7 @@
 """The module's surface and the behaviour every family's three wrappers share."""
 
 import subprocess
+import sys
 
 import pytest
 
@@ -118,6 +119,8 @@ def test_cross_family_keys_are_refused_by_length():
         kelvarin.falcon512_verify(b"", b"", pk)
 
 
+@pytest.mark.skipif(sys.platform == "win32", reason="nm -D reads ELF symbol tables; the .pyd's PE export table "
+                    "is checked by test_platform.py::test_pyd_exports_only_the_init_function_and_needs_only_system_dlls")
 def test_only_the_init_function_is_exported():
     out = subprocess.run(["nm", "-D", "--defined-only", kelvarin.__file__], capture_output=True, text=True,
                          check=True).stdout

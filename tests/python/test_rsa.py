@@ -2,6 +2,8 @@
 Wycheproof and OpenSSL-made vectors, cross-checks with `cryptography` in both directions, and the
 length and edge cases of the Python surface."""
 
+from __future__ import annotations
+
 import hashlib
 import json
 import math
@@ -9,12 +11,14 @@ import pathlib
 import random
 
 import pytest
-from cryptography.exceptions import InvalidSignature
-from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import padding, rsa
 
 import kelvarin
-from conftest import keypair_of
+from conftest import CRYPTOGRAPHY_MISSING, keypair_of, needs_cryptography
+
+if CRYPTOGRAPHY_MISSING is None:
+    from cryptography.exceptions import InvalidSignature
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import padding, rsa
 
 VECTORS = pathlib.Path(__file__).resolve().parents[1] / "vectors" / "rsa"
 
@@ -61,8 +65,8 @@ def is_probable_prime(n: int) -> bool:
     return True
 
 
-def pss(salt_length, mgf_hash=hashes.SHA256()):
-    return padding.PSS(mgf=padding.MGF1(mgf_hash), salt_length=salt_length)
+def pss(salt_length, mgf_hash=None):
+    return padding.PSS(mgf=padding.MGF1(mgf_hash or hashes.SHA256()), salt_length=salt_length)
 
 
 def public_key_of(pk: bytes, e: int) -> rsa.RSAPublicKey:
@@ -126,6 +130,7 @@ def test_generated_key_layout(family):
 
 # --- signatures, cross-checked with cryptography --------------------------------------------------
 
+@needs_cryptography
 def test_our_signatures_verify_under_cryptography(family):
     prefix, bits, e, pk, sk = family
     public = public_key_of(pk, e)
@@ -137,6 +142,7 @@ def test_our_signatures_verify_under_cryptography(family):
             public.verify(sig, msg, pss(20), hashes.SHA256())
 
 
+@needs_cryptography
 def test_cryptography_signatures_verify_with_salt_32_only(family):
     prefix, bits, e, pk, sk = family
     private = private_key_of(sk, pk, e)
@@ -186,7 +192,8 @@ def test_signature_with_leading_zero_byte_keeps_length():
     else:
         pytest.fail("no signature with a leading zero byte in 5000 tries")
     assert op(prefix, "verify")(sig, msg, pk) is True
-    public_key_of(pk, 65537).verify(sig, msg, pss(32), hashes.SHA256())
+    if CRYPTOGRAPHY_MISSING is None:  # the cross-check part (Windows under wine: see needs_cryptography)
+        public_key_of(pk, 65537).verify(sig, msg, pss(32), hashes.SHA256())
     assert op(prefix, "verify")(sig[1:], msg, pk) is False
 
 
@@ -340,10 +347,11 @@ def test_openssl_generated_vectors():
             assert got is (t["result"] == "valid"), (g["family"], t["tcId"], t["comment"])
             count += 1
         # The OpenSSL-made secret key, in our layout, signs for OpenSSL's public key.
-        public = serialization.load_pem_private_key(g["privateKeyPem"].encode(), None).public_key()
-        assert public.public_numbers().n == int.from_bytes(pk, "big")
         sig = op(prefix, "sign")(b"abc", sk)
-        public.verify(sig, b"abc", pss(32), hashes.SHA256())
+        if CRYPTOGRAPHY_MISSING is None:  # the cross-check part (Windows under wine: see needs_cryptography)
+            public = serialization.load_pem_private_key(g["privateKeyPem"].encode(), None).public_key()
+            assert public.public_numbers().n == int.from_bytes(pk, "big")
+            public.verify(sig, b"abc", pss(32), hashes.SHA256())
         assert op(prefix, "verify")(sig, b"abc", pk) is True
     for t in data["crossFamilyTests"]:
         assert t["flags"] == ["WrongExponent"], t["id"]
