@@ -42,7 +42,7 @@ bool q00_invertible(unsigned logn, const int8_t *f, const int8_t *g, const ModP 
     uint32_t zero = 0;
     for (size_t k = 0; k < n; k++) {
         const size_t r = n - 1 - k;
-        const uint32_t v = mp_add(mp_mmul(a[k], a[r], m), mp_mmul(b[k], b[r], m), m.p);
+        const uint32_t v = mod31::add(mod31::mmul(a[k], a[r], m), mod31::mmul(b[k], b[r], m), m.p);
         zero |= ct::mask_zero32(v);
     }
     KV_PUBLIC(&zero, sizeof zero);  // rejection decision only
