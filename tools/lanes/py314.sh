@@ -61,6 +61,29 @@ if [ ! -d "$CACHE/abi3audit" ]; then
 fi
 PYTHONPATH=$CACHE/abi3audit "$PY" -m abi3audit --strict --verbose "$WHEEL"
 
+# The same wheel on the host's CPython (3.11 in CI): when the module that
+# `make test` installed is byte for byte the wheel's, its suite already ran on
+# this binary; otherwise the suite runs here on the wheel's files.
+same=$("$PY" - "$WHEEL" <<'PYCMP'
+import hashlib, importlib.util, sys, zipfile
+spec = importlib.util.find_spec("kelvarin")
+with zipfile.ZipFile(sys.argv[1]) as z:
+    name = next(n for n in z.namelist() if n.startswith("kelvarin.") and n.endswith(".so"))
+    ours = hashlib.sha256(z.read(name)).hexdigest()
+theirs = hashlib.sha256(open(spec.origin, "rb").read()).hexdigest() if spec and spec.origin else ""
+print("yes" if ours == theirs else "no")
+PYCMP
+)
+if [ "$same" = yes ]; then
+  echo "py314 lane: the host's installed module ($("$PY" -c 'import sys; print(sys.version.split()[0])')) is this wheel's binary"
+else
+  echo "py314 lane: running the Python suite on the host's CPython against the wheel's files"
+  tmp=$(mktemp -d)
+  "$PY" -m pip install -q --disable-pip-version-check --no-deps --target "$tmp" "$WHEEL"
+  PYTHONPATH=$tmp "$PY" -m pytest -p no:cacheprovider tests/python
+  rm -rf "$tmp"
+fi
+
 cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mkdir -p "$ROOT/tmp/wheel"
 rm -f "$ROOT"/tmp/wheel/*.whl
