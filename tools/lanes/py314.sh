@@ -19,6 +19,7 @@ PY=${PYTHON:-python3}
 CACHE=${KV_CACHE:-/var/cache/kelvarin}
 ROOT=$CACHE/sid-py314
 . tools/lanes/debian-archive.sh
+. tools/lanes/abi3audit.sh
 export DEBIAN_FRONTEND=noninteractive
 
 [ "$(id -u)" -eq 0 ] || { echo "py314 lane: needs root (debootstrap, chroot)" >&2; exit 1; }
@@ -54,12 +55,7 @@ if [ ! -f "$ROOT/.kv-ready" ]; then
 fi
 
 # The wheel uses nothing outside the stable ABI of CPython 3.11.
-if [ ! -d "$CACHE/abi3audit" ]; then
-  rm -rf "$CACHE/abi3audit.tmp"
-  "$PY" -m pip install -q --disable-pip-version-check --target "$CACHE/abi3audit.tmp" abi3audit
-  mv "$CACHE/abi3audit.tmp" "$CACHE/abi3audit"
-fi
-PYTHONPATH=$CACHE/abi3audit "$PY" -m abi3audit --strict --verbose "$WHEEL"
+kv_abi3audit "$WHEEL"
 
 # The same wheel on the host's CPython (3.11 in CI): when the module that
 # `make test` installed is byte for byte the wheel's, its suite already ran on
