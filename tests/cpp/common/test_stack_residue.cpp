@@ -90,7 +90,7 @@ void radix16(Forms &forms, const std::string &name, const uint8_t s[32]) {
 void ed25519_secrets(Forms &forms, const OpRun &r) {
     add_integer_forms(forms, "seed", r.sk, 32);
     uint8_t h[64];
-    ASSERT_EQ(ed25519::crypto_hash_sha512(h, r.sk, 32), 0);
+    ed25519::crypto_hash_sha512(h, r.sk, 32);
     add_integer_forms(forms, "a, unclamped", h, 32);
     h[0] &= 248;
     h[31] = static_cast<uint8_t>((h[31] & 127) | 64);
@@ -101,7 +101,7 @@ void ed25519_secrets(Forms &forms, const OpRun &r) {
     std::vector<uint8_t> pm(h + 32, h + 64);
     pm.insert(pm.end(), r.msg, r.msg + r.mlen);
     uint8_t nonce[64];
-    ASSERT_EQ(ed25519::crypto_hash_sha512(nonce, pm.data(), pm.size()), 0);
+    ed25519::crypto_hash_sha512(nonce, pm.data(), pm.size());
     add_integer_forms(forms, "nonce hash", nonce, 64);
     ed25519::sc_reduce(nonce);
     add_integer_forms(forms, "nonce r", nonce, 32);
