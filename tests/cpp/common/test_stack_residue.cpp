@@ -47,6 +47,12 @@
 namespace kv::test {
 namespace {
 
+#if defined(KV_RESIDUE_ASAN)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 enum class Op { Keypair, Sign };
 
 // What the test knows of one operation: the key, the message signed, and the
@@ -62,7 +68,7 @@ struct OpRun {
 using Forms = std::vector<SecretForm>;
 using Deriver = void (*)(Forms &, const OpRun &);
 
-void add_i32s(Forms &forms, const std::string &name, const std::vector<int32_t> &c) {
+[[maybe_unused]] void add_i32s(Forms &forms, const std::string &name, const std::vector<int32_t> &c) {
     add_coefficient_forms(forms, name, c.data(), c.size());
 }
 
@@ -320,9 +326,7 @@ std::string describe(const std::vector<ResidueHit> &hits) {
 }
 
 TEST(StackResidue, NoSecretLeftByKeyGenerationOrSigning) {
-#if defined(KV_RESIDUE_ASAN)
-    GTEST_SKIP() << "AddressSanitizer moves frames to its fake stack; checked in the normal build";
-#else
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer moves frames to its fake stack; checked in the normal build";
     if (std::getenv("KV_SANITIZED") != nullptr) GTEST_SKIP() << "sanitizer run: frames are not the shipped ones";
     const uint8_t msg[] = "no secret left behind";
     const size_t mlen = sizeof msg - 1;
@@ -381,7 +385,6 @@ TEST(StackResidue, NoSecretLeftByKeyGenerationOrSigning) {
         }
         EXPECT_TRUE(missed.empty()) << "the planted control was not found for" << missed;
     }
-#endif
 }
 
 }  // namespace

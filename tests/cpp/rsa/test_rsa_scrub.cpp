@@ -23,10 +23,14 @@
 namespace kv::test {
 namespace {
 
-TEST(RsaScrub, WipedDepthCoversBearSslFrames) {
 #if defined(KV_SCRUB_ASAN)
-    GTEST_SKIP() << "AddressSanitizer moves frames to its fake stack; measured in the normal build";
+constexpr bool kAddressSanitizer = true;
 #else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(RsaScrub, WipedDepthCoversBearSslFrames) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer moves frames to its fake stack; measured in the normal build";
     if (std::getenv("KV_SANITIZED") != nullptr) GTEST_SKIP() << "sanitizer run: frames are not the shipped ones";
     br_hmac_drbg_context drbg;
     br_hmac_drbg_init(&drbg, &br_sha256_vtable, "scrub depth", 11);
@@ -72,7 +76,6 @@ TEST(RsaScrub, WipedDepthCoversBearSslFrames) {
     }
     std::printf("deepest %zu bytes; wiped after each call: %zu bytes\n", deepest, rsa::kBearSslStackBytes);
     EXPECT_LE(deepest, rsa::kBearSslStackBytes);
-#endif
 }
 
 }  // namespace
