@@ -2,7 +2,10 @@
 #   make bench   set up, then run the main job (kelvarin bench --compare)
 #   make test    set up, then run every test: C++ and Python, then both again
 #                under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-#                constant-time checks under valgrind
+#                constant-time checks under valgrind; the C++ suites and the
+#                valgrind checks run on both kernel paths (AVX2 and portable),
+#                the Python suite once more against a build with only the
+#                portable kernels (-DKV_PORTABLE=ON)
 # Two more lanes that CI runs after those (as root; they install what they need):
 #   make test-py314    the stable-ABI wheel built here, in a real CPython 3.14
 #   make test-windows  64-bit Windows: mingw-w64 cross build, tests under wine
@@ -12,7 +15,7 @@ JOBS ?= 2
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench test test-cpp test-python test-sanitize test-ct test-py314 test-windows wheel clean
+.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct test-py314 test-windows wheel clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -20,7 +23,7 @@ setup:
 bench: setup
 	kelvarin bench --compare --plot bench.png
 
-test: setup test-cpp test-python test-sanitize test-ct
+test: setup test-cpp test-python test-portable test-sanitize test-ct
 
 test-cpp:
 	cmake -S . -B build-test -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF
@@ -30,6 +33,12 @@ test-cpp:
 # Against the installed package (the source tree holds no importable module).
 test-python:
 	$(PYTHON) -m pytest -p no:cacheprovider tests/python
+
+# The Python suite against a module built with only the portable kernels.
+test-portable:
+	cmake -S . -B build-portable -G Ninja -DKV_PORTABLE=ON -DPython_EXECUTABLE=$(PYTHON)
+	cmake --build build-portable -j$(JOBS)
+	PYTHONPATH=$(CURDIR)/build-portable:$(CURDIR)/python $(PYTHON) -m pytest -p no:cacheprovider tests/python
 
 test-sanitize:
 	cmake -S . -B build-asan -G Ninja -DKV_TESTS=ON -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -62,4 +71,4 @@ test-windows:
 	PYTHON=$(PYTHON) JOBS=$(JOBS) bash tools/lanes/windows.sh build-windows
 
 clean:
-	rm -rf build build-test build-asan build-ct build-wheel build-windows
+	rm -rf build build-test build-asan build-ct build-portable build-wheel build-windows
