@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/randombytes.h"
+#include "common/scrub_stack.h"
 #include "common/secure_zero.h"
 #include "common/sign_api.h"
 #include "components/falcon/falcon.h"
@@ -26,10 +27,31 @@ template <const Params &P>
     return r;
 }
 
+#if defined(_WIN32)
+// The Windows x64 calling convention makes xmm6-xmm15 callee-saved: the
+// floating-point code saves the caller's registers (secret doubles of the
+// basis among them) in its own frames, out of reach of our wipes. So signing
+// clears the depth its callees used, below its own frame, before it returns.
+// Measured on the residue test's painted stack (mingw-w64 GCC 12): the signing
+// chain reaches 115,568 bytes below the caller without the scrub and 121,112
+// with it (5.5 KB past the deepest callee frame, still within the 121,464
+// bytes of ML-DSA-87 signing); that test fails if a callee ever goes deeper.
+inline constexpr size_t kSignStackBytes = 80 * 1024;
+struct ScrubCalleeFrames {
+    ScrubCalleeFrames() = default;
+    ScrubCalleeFrames(const ScrubCalleeFrames &) = delete;
+    ScrubCalleeFrames &operator=(const ScrubCalleeFrames &) = delete;
+    ~ScrubCalleeFrames() { scrub_stack<kSignStackBytes>(); }
+};
+#endif
+
 // Decode and check the key before any draw; then the 40-byte nonce straight
 // into the signature, the hashed point, the 48-byte sampler seed.
 template <const Params &P>
 [[nodiscard]] int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+#if defined(_WIN32)
+    ScrubCalleeFrames scrub;  // runs last, below this frame, on every return
+#endif
     Wiped<SecretBasis> b;
     Wiped<ExpandedBasis> eb;
     if (decode_secret_key(P, *b, sk) != 0 || expand_basis(P, *eb, *b) != 0) return -1;
