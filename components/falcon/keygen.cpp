@@ -26,7 +26,7 @@ namespace {
 // gamma^2 <= 1.17^2 q (eq. (3.28)): ||(g, -f)||^2 and
 // ||(q adj(f), q adj(g)) / (f adj(f) + g adj(g))||^2 = (q^2 / n) sum over all
 // roots of 1 / (|f|^2 + |g|^2), the sum over the kept half counted twice.
-bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
+[[nodiscard]] bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
     const double bound = 1.17 * 1.17 * Q;
     int32_t sq = 0;
     for (size_t j = 0; j < p.n; j++) sq += f[j] * f[j] + g[j] * g[j];
@@ -57,7 +57,7 @@ static_assert(ntru::scratch_bytes(FALCON512.logn) <= NTRU_SCRATCH_BYTES &&
 
 // NTRUSolve (Algorithm 6) through the shared solver: F, G with
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
-int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
+[[nodiscard]] int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
     alignas(16) uint8_t scratch[NTRU_SCRATCH_BYTES];
     Wiped<int16_t[N_MAX]> F16, G16;
