@@ -211,7 +211,8 @@ def table(rows: list[Row], compare: bool, env: Environment | None = None) -> str
 # Every panel shares one logarithmic axis, so bar lengths compare across panels.
 def _common_limits(values: list[float]) -> tuple[float, float]:
     positive = [v for v in values if v > 0]
-    lo = 10 ** math.floor(math.log10(min(positive))) if positive else 1.0
+    # at least a factor 2 below the smallest value, so that its bar stays visible
+    lo = 10 ** math.floor(math.log10(min(positive) / 2)) if positive else 1.0
     hi = 10 ** math.ceil(math.log10(max(positive))) if positive else 10.0
     return lo, hi * 8  # room on the right for the ratio labels
 

@@ -9,6 +9,8 @@ import pytest
 
 from conftest import SANITIZED
 
+posix_only = pytest.mark.skipif(os.name != "posix", reason="POSIX file modes, umask, symbolic links, terminals")
+
 
 def run(*args, cwd=None, input=None, text=True, **kw):
     return subprocess.run([sys.executable, "-m", "kelvarin_cli", *args], capture_output=True, text=text, cwd=cwd,
@@ -74,6 +76,7 @@ def test_bench_table_compare_and_plot(tmp_path):
     assert any(l.startswith("cryptography ") and "s per measurement" in l for l in lines)
 
 
+@posix_only
 def test_bench_progress_bar_only_on_a_terminal():
     import pty
 
@@ -131,6 +134,7 @@ def keygen(*args, umask=0o022):
     return run("keygen", *args, preexec_fn=lambda: os.umask(umask))
 
 
+@posix_only
 def test_keygen_refuses_existing_files_and_force_writes_new_0600_files(tmp_path):
     pk, sk = tmp_path / "pk", tmp_path / "sk"
     sk.write_bytes(b"old secret")
@@ -150,6 +154,7 @@ def test_keygen_refuses_existing_files_and_force_writes_new_0600_files(tmp_path)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["pk"]  # no staging files left
 
 
+@posix_only
 def test_keygen_through_a_symlink(tmp_path):
     target, link, pk = tmp_path / "target", tmp_path / "sk", tmp_path / "pk"
     target.write_bytes(b"someone else's file")
@@ -166,6 +171,7 @@ def test_keygen_through_a_symlink(tmp_path):
     assert target.read_bytes() == b"someone else's file" and mode(target) == 0o644
 
 
+@posix_only
 @pytest.mark.parametrize("force", [(), ("--force",)])
 def test_keygen_refuses_one_file_for_both_keys(tmp_path, force):
     same = tmp_path / "key"
@@ -175,6 +181,7 @@ def test_keygen_refuses_one_file_for_both_keys(tmp_path, force):
     one_line_error(keygen(*force, "ed25519", "-", str(tmp_path / "sk")), "'-' is not accepted")
 
 
+@posix_only
 def test_keygen_secret_key_mode_ignores_a_permissive_umask(tmp_path):
     pk, sk = tmp_path / "pk", tmp_path / "sk"
     assert keygen("mldsa44", str(pk), str(sk), umask=0).returncode == 0
