@@ -204,9 +204,9 @@ def test_dash_streams(tmp_path):
     for args, data in [((str(pk), "-", str(sig)), msg), ((str(pk), str(tmp_path / "msg"), "-"), signed.stdout),
                        (("-", str(tmp_path / "msg"), str(sig)), pk.read_bytes())]:
         ok = run("verify", "ed25519", *args, input=data, text=False)
-        assert (ok.returncode, ok.stdout) == (0, b"valid\n"), args
+        assert (ok.returncode, ok.stdout) == (0, f"valid{os.linesep}".encode()), args
     bad = run("verify", "ed25519", str(pk), "-", str(sig), input=msg + b"!", text=False)
-    assert (bad.returncode, bad.stdout) == (1, b"invalid\n")
+    assert (bad.returncode, bad.stdout) == (1, f"invalid{os.linesep}".encode())
     # Secret key from standard input, signature into a file; no file named '-' appears anywhere.
     assert run("sign", "ed25519", "-", str(tmp_path / "msg"), str(sig), input=sk.read_bytes(),
                text=False).returncode == 0

@@ -5,10 +5,13 @@ from pathlib import Path
 
 import pytest
 
-README = (Path(__file__).resolve().parents[2] / "README.md").read_text()
+from conftest import needs_cryptography
+
+README = (Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8")
 BLOCKS = re.findall(r"```python\n(.*?)```", README, re.S)
 
 
+@needs_cryptography  # the examples convert keys with cryptography
 def test_readme_python_examples_run():
     pytest.importorskip("cryptography.hazmat.primitives.asymmetric.mldsa")
     assert len(BLOCKS) >= 2

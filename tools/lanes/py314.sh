@@ -7,7 +7,8 @@
 # from the archive that this machine's apt sources name. The tree, its venv and
 # the venv's test dependencies are cached under $KV_CACHE (default
 # /var/cache/kelvarin) and rebuilt when absent. Runs as root (debootstrap,
-# chroot, mounts in a private mount namespace that vanishes with the lane).
+# chroot; /proc, /dev/pts and the sources are mounted in a private mount
+# namespace that vanishes with the lane).
 #
 # Before that, abi3audit checks that the wheel uses nothing outside the stable ABI.
 # Usage: PYTHON=python3 tools/lanes/py314.sh WHEEL
@@ -29,6 +30,11 @@ in_tree() {  # in_tree CMD...: run inside the tree with /proc and the sources mo
     root=$1; src=$2; shift 2
     mkdir -p "$root/proc" "$root/src"
     mount -t proc proc "$root/proc"
+    # Terminals (the tool tests its progress bar on one): a private devpts.
+    mkdir -p "$root/dev/pts"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+    [ -e "$root/dev/ptmx" ] || touch "$root/dev/ptmx"
+    mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
     mount --bind "$src" "$root/src"
     exec chroot "$root" /usr/bin/env -i PATH=/opt/py314/bin:/usr/bin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
       PYTHONDONTWRITEBYTECODE=1 "$@"' lane "$ROOT" "$SRC" "$@"
@@ -84,6 +90,7 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mkdir -p "$ROOT/tmp/wheel"
 rm -f "$ROOT"/tmp/wheel/*.whl
 cp "$WHEEL" "$ROOT/tmp/wheel/"
+in_tree python -m pip install -q --disable-pip-version-check "/tmp/wheel/$(basename "$WHEEL")[test]"
 in_tree python -m pip install -q --disable-pip-version-check --force-reinstall --no-deps "/tmp/wheel/$(basename "$WHEEL")"
 in_tree python -c 'import sys, kelvarin; print("py314 lane:", sys.version.split()[0], kelvarin.__file__)'
 in_tree bash -c 'cd /src && python -m pytest -p no:cacheprovider tests/python'

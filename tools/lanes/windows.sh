@@ -123,14 +123,19 @@ if [ ! -f "$EMBED/python.exe" ]; then
 fi
 PYVER=$(ls "$EMBED"/python3*._pth | sed 's/.*python\(3[0-9]*\)\._pth/\1/')   # e.g. 313
 
-# The test tools, as Windows wheels for that interpreter.
+# The test tools, as Windows wheels for that interpreter: the test extra but
+# matplotlib (only the benchmark test uses it, and that needs cryptography),
+# mypy (it stops with an INTERNAL ERROR under wine; the stubs are checked on
+# Linux) and pyright (needs Node.js).
 DEPS=$CACHE/python-deps
-if [ ! -f "$DEPS/.kv-ready" ]; then
+DEPS_WANTED="pytest>=8 cryptography>=45 scikit-build-core>=0.11"
+if [ "$(cat "$DEPS/.kv-ready" 2>/dev/null)" != "$DEPS_WANTED" ]; then
   step "installing Windows wheels of the test tools"
   rm -rf "$DEPS"
+  # shellcheck disable=SC2086
   "$PY" -m pip install -q --disable-pip-version-check --target "$DEPS" --platform win_amd64 \
-    --python-version "${PYVER:0:1}.${PYVER:1}" --implementation cp --only-binary :all: pytest cryptography
-  touch "$DEPS/.kv-ready"
+    --python-version "${PYVER:0:1}.${PYVER:1}" --implementation cp --only-binary :all: $DEPS_WANTED
+  echo "$DEPS_WANTED" > "$DEPS/.kv-ready"
 fi
 
 # An import library for python3.dll (the stable ABI's DLL), from its export table.
