@@ -8,6 +8,7 @@
 
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
+#include "common/stack_arena.h"
 #include "components/falcon/codec.h"
 #include "components/falcon/falcon.h"
 #include "components/falcon/fft.h"
@@ -59,7 +60,7 @@ static_assert(ntru::scratch_bytes(FALCON512.logn) <= NTRU_SCRATCH_BYTES &&
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
 int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
-    alignas(16) uint8_t scratch[NTRU_SCRATCH_BYTES];
+    alignas(kArenaAlign) uint8_t scratch[NTRU_SCRATCH_BYTES];
     Wiped<int16_t[N_MAX]> F16, G16;
     if (!ntru::solve(p.logn, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, *F16, *G16, scratch, sizeof scratch))
         return -1;

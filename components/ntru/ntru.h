@@ -33,8 +33,8 @@ constexpr unsigned kMaxLogn = 10;
 // Bytes of scratch that solve() needs for degree 2^logn (logn in 1..10), 0 for
 // other logn; a constant expression, so callers size stack areas with it. The
 // figure bounds the working memory for every int8 input:
-// logn 1..10 -> 7808, 8432, 9560, 11808, 16376, 25560, 44256, 82208, 159832
-// (logn 9: 156 KiB) and 318912 (logn 10: 311 KiB) bytes.
+// logn 1..10 -> 8632, 9288, 10448, 12728, 17328, 26544, 45272, 83256, 160912
+// (logn 9: 157 KiB) and 320024 (logn 10: 313 KiB) bytes.
 constexpr size_t scratch_bytes(unsigned logn) {
     return logn < 1 || logn > kMaxLogn ? 0 : detail::scratch_model(logn);
 }
@@ -45,7 +45,8 @@ constexpr size_t scratch_bytes(unsigned logn) {
 //   bound: largest accepted |F_i|, |G_i| (0..32767; HAWK: 127).
 //   F, G:  n coefficients each, written only on success.
 //   scratch, scratch_len: working memory, at least scratch_bytes(logn) bytes,
-//          any alignment; the used part is wiped before return.
+//          any alignment (alignas(kArenaAlign) gives aligned vector pieces);
+//          the used part is wiped before return.
 // Returns true with (F, G) Babai-reduced against (f, g): the result of Reduce
 // is the same from any starting solution, given exact final rounding, and it
 // equals the Falcon and HAWK reference solvers' output on their keys.

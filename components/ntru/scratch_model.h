@@ -47,14 +47,15 @@ constexpr unsigned tower_bits(unsigned logn, unsigned depth) {
     return b;
 }
 
-// Bytes of an arena request of count limbs, with its worst alignment padding.
-constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 16; }
+// Bytes of an arena request of count limbs, with its worst alignment padding
+// (pieces start at multiples of 32 bytes).
+constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 32; }
 
 // Temporaries of one polynomial product of m coefficients (schoolbook with
 // 64-bit sums, or the residue number system with at most kMaxPrimes primes
 // and a result of at most 31 * (kMaxPrimes + 2) bits).
 constexpr size_t product_temps(size_t m) {
-    size_t small = 2 * bytes_of_limbs(m) + 8 * m + 16;
+    size_t small = 2 * bytes_of_limbs(m) + 8 * 2 * m + 32;
     size_t rns = (4 + kMaxPrimes) * bytes_of_limbs(m) + bytes_of_limbs(kMaxPrimes + 2) +
                  bytes_of_limbs(kMaxPrimes * kMaxPrimes);
     return small > rns ? small : rns;
@@ -71,7 +72,7 @@ constexpr size_t scratch_model(unsigned logn) {
         unsigned b = d == 0 ? 7 : 2 * tower_bits(logn, d - 1) + (logn - d + 1) + 1;
         total += 2 * bytes_of_limbs(m * limbs_for_bits(b));
     }
-    total += n * sizeof(Cplx) + 16;
+    total += n * sizeof(Cplx) + 32;
     size_t work = 0;
     for (unsigned d = 0; d <= logn; d++) {
         size_t m = n >> d;
@@ -98,7 +99,7 @@ constexpr size_t scratch_model(unsigned logn) {
                            bytes_of_limbs(m / 2 * wFp) + bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) +
                            bytes_of_limbs(wFp + wf) + product_temps(m);
             size_t tw = limbs_for_bits(30 + bf + (logn - d) + 1);
-            size_t red = 4 * (m / 2 * sizeof(Cplx) + 16) + 8 * m + 16 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
+            size_t red = 4 * (m / 2 * sizeof(Cplx) + 32) + 8 * m + 32 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
                          bytes_of_limbs(m) + bytes_of_limbs(m * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(1 + wf) +
                          product_temps(m);
             asc = 2 * bytes_of_limbs(m / 2 * wFp) + 2 * bytes_of_limbs(m * wU) + (liftt > red ? liftt : red);
@@ -107,7 +108,7 @@ constexpr size_t scratch_model(unsigned logn) {
         if (asc > here) here = asc;
         if (here > work) work = here;
     }
-    return total + work + 4096;
+    return total + 8 + work + 4096;
 }
 
 }  // namespace detail

@@ -81,7 +81,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     if (st != Status::kOk) return st;
     mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
     mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
-    arena.release(arena.offset_of(Gp.d + wout));
+    arena.release(arena.end_of(Gp.d + wout));
 
     // Ascent.
     for (unsigned d = logn; d-- > 0;) {
@@ -101,7 +101,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         Limb *dst = Fp.d;
         Fp = compact(dst, Fu, w);
         Gp = compact(dst + m * w, Gu, w);
-        arena.release(arena.offset_of(dst + 2 * m * w));
+        arena.release(arena.end_of(dst + 2 * m * w));
     }
 
     // Degree n: F, G must fit the caller's bound. Fp.bits is public; the
@@ -132,7 +132,7 @@ Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, 
     if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
     Arena arena(scratch, scratch_len);
     Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
-    secure_zero(scratch, arena.peak());
+    secure_zero(arena.base(), arena.peak());
     return st;
 }
 
