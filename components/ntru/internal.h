@@ -66,11 +66,12 @@ bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
 
 // T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
 void fft_roots(Cplx *T, unsigned logn);
-// c[0..m/2) <- values of the real polynomial a[0..m) at the roots of x^m+1
-// (one of each conjugate pair), in an internal order shared with fft_inverse.
-void fft_forward(Cplx *c, const double *a, size_t m, const Cplx *T, unsigned logn);
-// a[0..m) <- the real polynomial whose FFT is c (c is overwritten).
-void fft_inverse(double *a, Cplx *c, size_t m, const Cplx *T, unsigned logn);
+// In place: c[0..m/2) holds a real polynomial a[0..m) half-packed,
+// c[k] = (a_k, a_{k+m/2}), and receives its values at the roots of x^m+1 (one
+// of each conjugate pair), in an internal order shared with fft_inverse.
+void fft_forward(Cplx *c, size_t m, const Cplx *T, unsigned logn);
+// In place: c (an FFT) <- the half-packed real polynomial whose FFT it is.
+void fft_inverse(Cplx *c, size_t m, const Cplx *T, unsigned logn);
 
 // Algorithm 7 Reduce: repeatedly (F, G) -= k*(f, g) with k rounded from
 // (F f* + G g*)/(f f* + g g*) in floating point, scaled to shrink F, G by about

@@ -94,7 +94,9 @@ TEST(Mod31, NttProductMatchesSchoolbook) {
     EXPECT_EQ(kv::mod31::sub(0, p - 1, p), 1u);
     EXPECT_EQ(kv::mod31::add(p - 1, p - 1, p), p - 2);
     static uint32_t gm[256], igm[256];
-    kv::mod31::make_twiddles(gm, igm, 8, kv::mod31::pow_mod(kv::mod31::root_2048(p), 4, p), P);
+    const uint32_t zeta = kv::mod31::pow_mod(kv::mod31::root_2048(p), 4, p);  // order 512
+    kv::mod31::make_twiddles(gm, 8, zeta, P);
+    kv::mod31::make_twiddles(igm, 8, kv::mod31::pow_mod(zeta, 511, p), P);
     for (unsigned logn : {1u, 4u, 8u}) {
         const size_t n = size_t{1} << logn;
         uint32_t a[256], b[256], want[256] = {};
