@@ -12,6 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// Keeps a function's frame out of its callers: the frames of calls made one
+// after the other then share the same stack instead of adding up when the
+// compiler inlines them into one caller.
+#if defined(_MSC_VER)
+#define KV_NOINLINE __declspec(noinline)
+#else
+#define KV_NOINLINE __attribute__((noinline))
+#endif
+
 namespace kv {
 
 constexpr size_t kArenaAlign = 32;

@@ -20,13 +20,16 @@
 namespace kv::hawk {
 namespace {
 
+// f, g and F, G, then an area used first by the NTRU solver and afterwards by
+// the public quadratic form (q00, q01 as int16; Q00, Q01, Q11 as int32; four
+// NTT / fixed-point FFT buffers): the two are never live together.
+constexpr size_t keygen_form_bytes(size_t n) { return 2 * arena_round(2 * n) + 3 * 4 * n + 4 * 4 * n; }
 constexpr size_t keygen_need(const Params &P) {
     const size_t n = P.n;
-    return 7 + 2 * arena_round(n)        // f, g
-           + 4 * arena_round(2 * n)      // F, G, q00, q01 (int16)
-           + 3 * 4 * n              // q00, q01, q11 (int32)
-           + 4 * 4 * n              // NTT / fixed-point FFT buffers
-           + arena_round(ntru::scratch_bytes(P.logn));
+    const size_t ntru_area = arena_round(ntru::scratch_bytes(P.logn));
+    return 7 + 2 * arena_round(n)    // f, g
+           + 2 * arena_round(2 * n)  // F, G (int16)
+           + (ntru_area > keygen_form_bytes(n) ? ntru_area : keygen_form_bytes(n));
 }
 
 static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAWK1024) == keygen_scratch_for(1024));
@@ -100,13 +103,15 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
     int8_t *g = ar.take<int8_t>(n);
     int16_t *F = ar.take<int16_t>(n);
     int16_t *G = ar.take<int16_t>(n);
+    const size_t shared = ar.mark();
+    const size_t ntru_len = arena_round(ntru::scratch_bytes(logn));
+    uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
+    ar.release(shared);
     int16_t *q00 = ar.take<int16_t>(n);
     int16_t *q01 = ar.take<int16_t>(n);
     int32_t *Q00 = ar.take<int32_t>(n), *Q01 = ar.take<int32_t>(n), *Q11 = ar.take<int32_t>(n);
     uint32_t *W = ar.take<uint32_t>(4 * n);
     uint32_t *A = W, *B = W + n;
-    const size_t ntru_len = arena_round(ntru::scratch_bytes(logn));
-    uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
     if (!ar.ok()) return 0;  // not reached: the size was checked above
     int8_t *F8 = reinterpret_cast<int8_t *>(W);  // F, G as int8 for the secret-key bits
     int8_t *G8 = F8 + n;
