@@ -45,7 +45,7 @@ void encode_base_multiple(uint8_t out[32], const uint8_t scalar[32]) {
 
 // The checks that come before any hashing. Returns 0 and -A in *minus_a, or
 // -1 when S is not below 2^253 or the public key does not decode.
-int precheck(ge_p3 *minus_a, const uint8_t sig[64], const uint8_t pk[32]) {
+[[nodiscard]] int precheck(ge_p3 *minus_a, const uint8_t sig[64], const uint8_t pk[32]) {
     if (sig[63] & 224) return -1;
     if (ge_frombytes_negate_vartime(minus_a, pk) != 0) return -1;
     return 0;

@@ -47,7 +47,7 @@ struct Unit {
     }
 
     // pk: PK bytes, sk: SK bytes. 0, or -1 with both outputs wiped.
-    static int keypair(uint8_t *pk, uint8_t *sk) {
+    [[nodiscard]] static int keypair(uint8_t *pk, uint8_t *sk) {
         RngCall rc{0, 0};
         alignas(kArenaAlign) uint8_t tmp[KEYGEN_TMP];
         const int ok = hawk::hawk_keygen(LOGN, sk, pk, hrng, &rc, tmp, sizeof tmp);
@@ -61,7 +61,7 @@ struct Unit {
 
     // Signs m[0..mlen) into sig (SIG bytes) with sk (SK bytes). 0 with
     // *siglen = SIG, or -1 with sig wiped and *siglen unwritten.
-    static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+    [[nodiscard]] static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         RngCall rc{0, 0};
         keccak::Ctx sc;
         alignas(kArenaAlign) uint8_t tmp[SIGN_TMP];
@@ -79,7 +79,7 @@ struct Unit {
 
     // Verifies the first SIG bytes of sig (siglen >= SIG) over m with pk (PK
     // bytes); bytes after them are not read. 0 when valid, -1 otherwise.
-    static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
+    [[nodiscard]] static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
         if (siglen < SIG) return -1;
         keccak::Ctx sc;
         alignas(kArenaAlign) uint8_t tmp[VERIFY_TMP];
@@ -90,7 +90,7 @@ struct Unit {
 
     // Signed message m || signature into sm (mlen + SIG bytes; sm may equal
     // m). 0 with *smlen = mlen + SIG, or -1 with sm[0..mlen + SIG) wiped.
-    static int sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+    [[nodiscard]] static int sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         if (sm != m && mlen > 0) std::memmove(sm, m, mlen);
         RngCall rc{0, 0};
         keccak::Ctx sc;
@@ -109,7 +109,7 @@ struct Unit {
 
     // Opens sm (smlen bytes: message || signature). 0 with the message moved
     // to m (m may equal sm) and *mlen written; -1 with m and *mlen untouched.
-    static int open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
+    [[nodiscard]] static int open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
         if (smlen < SIG) return -1;
         const size_t L = smlen - SIG;
         keccak::Ctx sc;

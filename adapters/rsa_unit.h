@@ -35,13 +35,13 @@ struct RsaUnit {
     static_assert(P.secret_key_bytes() == BR_RSA_KBUF_PRIV_SIZE(P.bits), "BearSSL writes the secret key in place");
 
     // pk: L bytes; sk: 5·F bytes. 0, or -1 with both wiped.
-    static int keypair(uint8_t *pk, uint8_t *sk) {
+    [[nodiscard]] static int keypair(uint8_t *pk, uint8_t *sk) {
         kv::rsa::Rng rb_prng_ctx{&rb_prng_vtable};
         return kv::rsa::generate_keypair(P, pk, sk, rb_prng_ctx);
     }
 
     // sig: L bytes; *siglen <- L on success, untouched on failure (sig wiped).
-    static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+    [[nodiscard]] static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         kv::rsa::Rng rb_prng_ctx{&rb_prng_vtable};
         if (kv::rsa::pss_sign(P, sig, m, mlen, sk, rb_prng_ctx) != 0) return -1;
         *siglen = P.modulus_bytes();
@@ -49,7 +49,7 @@ struct RsaUnit {
     }
 
     // 0 when sig is a valid signature of m under pk (L bytes), -1 otherwise.
-    static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
+    [[nodiscard]] static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
         return kv::rsa::pss_verify(P, sig, siglen, m, mlen, pk);
     }
 };

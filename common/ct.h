@@ -29,7 +29,7 @@ inline uint32_t select32(uint32_t mask, uint32_t a, uint32_t b) { return b ^ (ma
 inline uint64_t select64(uint64_t mask, uint64_t a, uint64_t b) { return b ^ (mask & (a ^ b)); }
 
 // 0 when a[0..n) == b[0..n), -1 otherwise; reads every byte.
-inline int memcmp_ct(const uint8_t *a, const uint8_t *b, size_t n) {
+[[nodiscard]] inline int memcmp_ct(const uint8_t *a, const uint8_t *b, size_t n) {
     uint32_t d = 0;
     for (size_t i = 0; i < n; i++) d |= static_cast<uint32_t>(a[i] ^ b[i]);
     return static_cast<int>(mask_nonzero32(barrier(d)));

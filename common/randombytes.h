@@ -7,5 +7,5 @@
 extern "C" {
 // Fills buf[0..len) with random bytes. Returns 0 on success, non-zero when
 // the generator failed; the buffer must then not be used.
-int randombytes(uint8_t *buf, size_t len);
+[[nodiscard]] int randombytes(uint8_t *buf, size_t len);
 }

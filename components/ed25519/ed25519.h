@@ -18,6 +18,6 @@ using sha2::SHA512_Update;
 
 // 0 when x[0..32) == y[0..32), -1 otherwise; reads every byte whatever
 // the contents.
-int crypto_verify_32(const uint8_t x[32], const uint8_t y[32]);
+[[nodiscard]] int crypto_verify_32(const uint8_t x[32], const uint8_t y[32]);
 
 }  // namespace kv::ed25519

@@ -38,7 +38,7 @@ void ge_double_scalarmult_vartime(ge_p2 *r, const uint8_t a[32], const ge_p3 *A,
 // without a range check, and a zero x accepted with either sign bit) and
 // stores the NEGATED point -A in *h. Returns 0, or -1 when no x exists (h is
 // then unspecified). Variable time: public keys only (ge_frombytes.cpp).
-int ge_frombytes_negate_vartime(ge_p3 *h, const uint8_t s[32]);
+[[nodiscard]] int ge_frombytes_negate_vartime(ge_p3 *h, const uint8_t s[32]);
 
 // Canonical encoding (RFC 8032 section 5.1.2) of a point (ge_tobytes.cpp).
 void ge_tobytes(uint8_t s[32], const ge_p2 *h);

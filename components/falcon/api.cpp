@@ -14,7 +14,7 @@ namespace {
 
 // One 48-byte draw seeds the key generator.
 template <const Params &P>
-int api_keypair(uint8_t *pk, uint8_t *sk) {
+[[nodiscard]] int api_keypair(uint8_t *pk, uint8_t *sk) {
     uint8_t seed[SEED_BYTES];
     WipeOnExit wipe_seed(seed, sizeof seed);
     int r = -1;
@@ -29,7 +29,7 @@ int api_keypair(uint8_t *pk, uint8_t *sk) {
 // Decode and check the key before any draw; then the 40-byte nonce straight
 // into the signature, the hashed point, the 48-byte sampler seed.
 template <const Params &P>
-int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+[[nodiscard]] int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
     Wiped<SecretBasis> b;
     Wiped<ExpandedBasis> eb;
     if (decode_secret_key(P, *b, sk) != 0 || expand_basis(P, *eb, *b) != 0) return -1;
@@ -50,13 +50,13 @@ int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, c
 }
 
 template <const Params &P>
-int api_verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
+[[nodiscard]] int api_verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
     return verify(P, sig, siglen, m, mlen, pk);
 }
 
 // Attached form: signature (fixed length) followed by the message.
 template <const Params &P>
-int api_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+[[nodiscard]] int api_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
     if (mlen != 0) std::memmove(sm + P.sig_bytes, m, mlen);  // m may be null when empty
     size_t siglen = 0;
     if (api_signature<P>(sm, &siglen, sm + P.sig_bytes, mlen, sk) != 0) {
@@ -68,7 +68,7 @@ int api_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const ui
 }
 
 template <const Params &P>
-int api_open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
+[[nodiscard]] int api_open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
     if (smlen < P.sig_bytes || sm[0] != P.sig_header()) return -1;
     const size_t len = smlen - P.sig_bytes;
     if (verify(P, sm, P.sig_bytes, sm + P.sig_bytes, len, pk) != 0) return -1;

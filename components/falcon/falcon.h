@@ -19,11 +19,11 @@ struct SecretBasis {
 // Decodes sk (p.sk_bytes) and recomputes G = g F / f mod q. Returns 0, or -1
 // on a wrong header, an excluded coefficient pattern, f not invertible modulo
 // q, or a coefficient of G outside [-127, 127].
-int decode_secret_key(const Params &p, SecretBasis &b, const uint8_t *sk);
+[[nodiscard]] int decode_secret_key(const Params &p, SecretBasis &b, const uint8_t *sk);
 
 // Public key coefficients h = g / f mod q of a decoded basis. Returns 0, or -1
 // when f is not invertible modulo q.
-int public_from_basis(const Params &p, uint16_t *h, const SecretBasis &b);
+[[nodiscard]] int public_from_basis(const Params &p, uint16_t *h, const SecretBasis &b);
 
 // One coefficient of f or g: D_{Z, sigma_fg, 0} with sigma_fg = 1.17
 // sqrt(q / 2n) (Algorithm 5, lines 3 and 4), from 9 bytes of src: a 64-bit
@@ -34,7 +34,7 @@ int32_t gaussian_fg(const Params &p, ByteSource &src);
 // Key generation from a 48-byte seed (SHAKE256 stream of the seed feeds the
 // Gaussian sampling of f and g). Writes pk (p.pk_bytes) and sk (p.sk_bytes).
 // Returns 0, or -1 when the key does not encode (or the NTRU solver is absent).
-int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t seed[SEED_BYTES]);
+[[nodiscard]] int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t seed[SEED_BYTES]);
 
 // The FFT representations of f, g, F and G (the matrix B of section 3.8.3,
 // up to signs), computed from a decoded secret key for each signature.
@@ -44,30 +44,30 @@ struct ExpandedBasis {
 
 // Fills eb from b and checks the NTRU equation f G - g F = q over Z. Returns
 // 0, or -1 when the equation does not hold (b is then not a Falcon basis).
-int expand_basis(const Params &p, ExpandedBasis &eb, const SecretBasis &b);
+[[nodiscard]] int expand_basis(const Params &p, ExpandedBasis &eb, const SecretBasis &b);
 
 // One sampling attempt of Sign (Algorithm 10, lines 3 to 9): the target of
 // the hashed point c, ffSampling with bytes from src, then s = (t - z) B,
 // computed as s1 = c - (z0 g + z1 G), s2 = z0 f + z1 F. Writes s2 and returns
 // 1 when ||(s1, s2)||^2 <= floor(beta^2), 0 when the candidate is too long,
 // -1 when a leaf's sigma' is out of range (not a usable Falcon key).
-int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c, ByteSource &src, int16_t *s2);
+[[nodiscard]] int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c, ByteSource &src, int16_t *s2);
 
 // Lines 4 to 11 of Sign with the nonce already in sig[1..41) and c its hashed
 // point: samples with the SHAKE256 stream of seed until a candidate is short
 // and compresses into the field, then writes header and zero padding.
 // Returns 0, or -1 when the basis is not usable.
-int sign_core(const Params &p, uint8_t *sig, const ExpandedBasis &eb, const uint16_t *c,
+[[nodiscard]] int sign_core(const Params &p, uint8_t *sig, const ExpandedBasis &eb, const uint16_t *c,
               const uint8_t seed[SEED_BYTES]);
 
 // Signing with given nonce and sampler seed: writes the fixed-length
 // signature (p.sig_bytes) of m under sk. Returns 0, or -1 when sk does not
 // decode or is not a usable basis (sig untouched then).
-int sign_with_randomness(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk,
+[[nodiscard]] int sign_with_randomness(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk,
                          const uint8_t nonce[NONCE_BYTES], const uint8_t seed[SEED_BYTES]);
 
 // Verification of sig[0..siglen) for m under pk (p.pk_bytes), with the
 // checks and order of the signing interface. Returns 0 when valid, else -1.
-int verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk);
+[[nodiscard]] int verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk);
 
 }  // namespace kv::falcon

@@ -26,7 +26,7 @@ struct LeafParams {
 // ffsampling_tmp_doubles(logn) doubles. Returns 0, or -1 when some leaf's
 // sigma' lay outside [sigma_min, sigma_max] (the basis is then not a Falcon
 // key; sigma' was clamped into the range so that the sampler stayed defined).
-int ff_sampling(ByteSource &src, const LeafParams &lp, double *t0, double *t1, const double *g00, double *g01,
+[[nodiscard]] int ff_sampling(ByteSource &src, const LeafParams &lp, double *t0, double *t1, const double *g00, double *g01,
                 const double *g11, unsigned logn, double *tmp);
 
 }  // namespace kv::falcon

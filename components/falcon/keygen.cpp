@@ -27,7 +27,7 @@ namespace {
 // gamma^2 <= 1.17^2 q (eq. (3.28)): ||(g, -f)||^2 and
 // ||(q adj(f), q adj(g)) / (f adj(f) + g adj(g))||^2 = (q^2 / n) sum over all
 // roots of 1 / (|f|^2 + |g|^2), the sum over the kept half counted twice.
-KV_NOINLINE bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
+[[nodiscard]] KV_NOINLINE bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
     const double bound = 1.17 * 1.17 * Q;
     int32_t sq = 0;
     for (size_t j = 0; j < p.n; j++) sq += f[j] * f[j] + g[j] * g[j];
@@ -51,7 +51,7 @@ KV_NOINLINE bool short_gram_schmidt(const Params &p, const int8_t *f, const int8
 #if defined(KV_FALCON_HAVE_NTRU)
 // NTRUSolve at degree 2^LOGN, with a stack area sized for that degree.
 template <unsigned LOGN>
-KV_NOINLINE int solve_ntru_at(int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
+[[nodiscard]] KV_NOINLINE int solve_ntru_at(int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
     constexpr size_t n = size_t{1} << LOGN;
     alignas(kArenaAlign) uint8_t scratch[ntru::scratch_bytes(LOGN)];
     Wiped<int16_t[n]> F16, G16;
@@ -67,7 +67,7 @@ KV_NOINLINE int solve_ntru_at(int8_t *F, int8_t *G, const int8_t *f, const int8_
 
 // NTRUSolve (Algorithm 6) through the shared solver: F, G with
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
-int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
+[[nodiscard]] int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
     static_assert(FALCON512.logn == 9 && FALCON1024.logn == 10);
     return p.logn == 9 ? solve_ntru_at<9>(F, G, f, g) : solve_ntru_at<10>(F, G, f, g);

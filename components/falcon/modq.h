@@ -26,12 +26,12 @@ inline int32_t modq_to_signed(uint32_t x) {
 // out = num / den in Z_q[x]/(x^n+1) for small signed num and den (n values
 // each). Returns 0, or -1 when den is not invertible modulo q (out is then
 // unspecified). tmp: 2n uint16_t of scratch.
-int modq_div_small(uint16_t *out, const int8_t *num, const int8_t *den, unsigned logn, uint16_t *tmp);
+[[nodiscard]] int modq_div_small(uint16_t *out, const int8_t *num, const int8_t *den, unsigned logn, uint16_t *tmp);
 
 // G = g F / f mod q with coefficients in (-q/2, q/2]. Returns 0 when f is
 // invertible modulo q and every coefficient of G lies in [-127, 127], else -1
 // (G is then unspecified). tmp: 3n uint16_t of scratch.
-int recompute_G(int8_t *G, const int8_t *f, const int8_t *g, const int8_t *F, unsigned logn, uint16_t *tmp);
+[[nodiscard]] int recompute_G(int8_t *G, const int8_t *f, const int8_t *g, const int8_t *F, unsigned logn, uint16_t *tmp);
 
 // Pointwise product in NTT representation: a *= b.
 void ntt_mul(uint16_t *a, const uint16_t *b, unsigned logn);

@@ -17,7 +17,7 @@ int32_t base_sampler(ByteSource &src);
 uint64_t approx_exp(double x, double ccs);
 // BerExp: 1 with probability about ccs exp(-x), x >= 0. The loop over the
 // random bytes stops at the first that differs (allowed to vary in time).
-int ber_exp(ByteSource &src, double x, double ccs);
+[[nodiscard]] int ber_exp(ByteSource &src, double x, double ccs);
 // SamplerZ: an integer distributed as D_{Z, mu, sigma'} with isigma = 1/sigma'
 // and sigma' in [sigma_min, sigma_max]. Only the number of rejection rounds
 // depends on the secret inputs.

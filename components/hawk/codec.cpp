@@ -10,7 +10,7 @@ namespace kv::hawk {
 namespace {
 
 // True when bytes [from, len) are all zero.
-bool zero_tail(const uint8_t *b, size_t from, size_t len) {
+[[nodiscard]] bool zero_tail(const uint8_t *b, size_t from, size_t len) {
     uint8_t acc = 0;
     for (size_t i = from; i < len; i++) acc |= b[i];
     return acc == 0;

@@ -13,13 +13,13 @@ namespace kv::hawk {
 // Encodes the public key from q00 (entries 0..n/2-1 used; q00[0] in
 // [0, 32767]) and q01 (n entries, within the Golomb-Rice limits). Writes
 // P.pk_bytes to pk. Returns false when the encoding does not fit.
-bool encode_public(const Params &P, const int16_t *q00, const int16_t *q01, uint8_t *pk);
+[[nodiscard]] bool encode_public(const Params &P, const int16_t *q00, const int16_t *q01, uint8_t *pk);
 
 // Decodes a public key of P.pk_bytes bytes: q00 completed as auto-adjoint
 // (n entries; q00[0] wrapped to 16 bits as the format defines), q01 (n
 // entries). Returns false on any decoding failure (including non-zero
 // unused bits and padding).
-bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q01);
+[[nodiscard]] bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q01);
 
 // Secret key: kgseed || bits(F mod 2) || bits(G mod 2) || hpub (P.sk_bytes).
 // F, G: n coefficients each (secret; packed in constant time).
@@ -28,11 +28,11 @@ void encode_secret(const Params &P, const uint8_t *kgseed, const int8_t *F, cons
 
 // Signature: salt || GR(s1) || zero padding (P.sig_bytes). Returns false when
 // the encoding of s1 does not fit.
-bool encode_signature(const Params &P, const uint8_t *salt, const int16_t *s1, uint8_t *sig);
+[[nodiscard]] bool encode_signature(const Params &P, const uint8_t *salt, const int16_t *s1, uint8_t *sig);
 
 // Decodes s1 (n entries) from a signature of exactly P.sig_bytes bytes (the
 // salt is its first P.salt_bytes bytes). Returns false on any failure,
 // including non-zero unused bits or padding.
-bool decode_signature(const Params &P, const uint8_t *sig, int16_t *s1);
+[[nodiscard]] bool decode_signature(const Params &P, const uint8_t *sig, int16_t *s1);
 
 }  // namespace kv::hawk

@@ -31,7 +31,7 @@ public:
     // Writes out a last partial byte (zero-padded).
     void flush() { pad_to_byte(); }
     size_t bit_pos() const { return pos_; }
-    bool overflow() const { return overflow_; }
+    [[nodiscard]] bool overflow() const { return overflow_; }
 
 private:
     void emit() {
@@ -67,9 +67,9 @@ public:
     }
     // Counts zero bits up to and including the next one bit. False when the
     // count reaches zmax (<= 32) or the data ends first.
-    bool get_unary(uint32_t zmax, uint32_t *z);
+    [[nodiscard]] bool get_unary(uint32_t zmax, uint32_t *z);
     // True when every bit up to the next byte boundary is zero; moves there.
-    bool skip_zero_pad();
+    [[nodiscard]] bool skip_zero_pad();
 
 private:
     // The next (up to) 64 bits from pos, zero beyond the end of the data.
@@ -86,6 +86,6 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 // Decodes k values (k a multiple of 8, starting at a byte boundary) with
 // parameters (low, L) into a. Returns false when the data ends early or a
 // unary part reaches 2^(L - low) zero bits.
-bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
+[[nodiscard]] bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
 
 }  // namespace kv::hawk

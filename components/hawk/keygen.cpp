@@ -36,7 +36,7 @@ static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAW
 
 // True when q00 = f f* + g g* is invertible modulo m.p (no NTT slot is 0).
 // a, b: n-word buffers.
-bool q00_invertible(unsigned logn, const int8_t *f, const int8_t *g, const ModP &m, uint32_t *a, uint32_t *b) {
+[[nodiscard]] bool q00_invertible(unsigned logn, const int8_t *f, const int8_t *g, const ModP &m, uint32_t *a, uint32_t *b) {
     const size_t n = size_t{1} << logn;
     mp_load8(a, f, logn, m.p);
     mp_ntt(a, logn, m);

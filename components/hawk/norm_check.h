@@ -13,11 +13,11 @@ namespace kv::hawk {
 
 // T_p for one prime (m = MODP1 or MODP2); false when q00 is not invertible
 // modulo p. tmp: 5n uint32.
-bool q_norm_mod(const Params &P, const ModP &m, const int16_t *q00, const int16_t *q01, const int32_t *w0,
+[[nodiscard]] bool q_norm_mod(const Params &P, const ModP &m, const int16_t *q00, const int16_t *q01, const int32_t *w0,
                 const int16_t *w1, uint32_t *tmp, uint32_t *T);
 
 // The whole test over both primes. tmp: 5n uint32. Public data only.
-bool norm_check(const Params &P, const int16_t *q00, const int16_t *q01, const int32_t *w0, const int16_t *w1,
+[[nodiscard]] bool norm_check(const Params &P, const int16_t *q00, const int16_t *q01, const int32_t *w0, const int16_t *w1,
                 uint32_t *tmp);
 
 }  // namespace kv::hawk

@@ -13,7 +13,7 @@ inline int32_t shl32(int32_t v, unsigned s) {
 }
 
 // sign(x) * floor(|x| / D) reduced to int32; false when |x| >> 32 >= D.
-inline bool fx_div(uint64_t x, uint32_t D, int32_t *out) {
+[[nodiscard]] inline bool fx_div(uint64_t x, uint32_t D, int32_t *out) {
     const bool neg = (x >> 63) != 0;
     const uint64_t ax = neg ? 0 - x : x;
     if ((ax >> 32) >= D) return false;

@@ -13,7 +13,7 @@ namespace kv::hawk {
 // n/64 words. tmp: 3n int32. On success writes w0 = h0 - 2 s0 (n entries)
 // and returns true; false when a quotient or an s0 coefficient is out of
 // range. Public data only (variable time).
-bool rebuild_s0(const Params &P, const int16_t *q00, const int16_t *q01, const int16_t *w1, const uint64_t *h0,
+[[nodiscard]] bool rebuild_s0(const Params &P, const int16_t *q00, const int16_t *q01, const int16_t *w1, const uint64_t *h0,
                 int32_t *w0, int32_t *tmp);
 
 }  // namespace kv::hawk

@@ -173,9 +173,10 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
         KV_PUBLIC(s1, n * sizeof(int16_t));  // the accepted s1 is the signature
-        encode_signature(P, salt, s1, static_cast<uint8_t *>(sig));
+        // Cannot fail: the encoded length was checked above.
+        const bool encoded = encode_signature(P, salt, s1, static_cast<uint8_t *>(sig));
         keccak::wipe(hc);
-        return 1;
+        return encoded ? 1 : 0;
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 // ML-DSA.KeyGen (Algorithm 1): xi from randombytes. A failed draw leaves
 // both keys zeroed and returns -1.
 template <Params P>
-int keypair(uint8_t *pk, uint8_t *sk) {
+[[nodiscard]] int keypair(uint8_t *pk, uint8_t *sk) {
     Wiped<uint8_t[SEED_BYTES]> xi;
     if (randombytes(*xi, SEED_BYTES) != 0) {
         secure_zero(pk, P.pk_bytes);
@@ -29,7 +29,7 @@ int keypair(uint8_t *pk, uint8_t *sk) {
 // ML-DSA.Sign (Algorithm 2), hedged. On failure (context over 255 bytes, a
 // failed draw of rnd) sig is zeroed, *siglen is 0 and the result is -1.
 template <Params P>
-int signature_ctx(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
+[[nodiscard]] int signature_ctx(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
                   const uint8_t *sk) {
     *siglen = 0;
     if (ctxlen > 255) {
@@ -50,7 +50,7 @@ int signature_ctx(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, c
 // sm + sig_bytes). On failure sm is zeroed over sig_bytes + mlen and
 // *smlen is 0.
 template <Params P>
-int sign_attached(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
+[[nodiscard]] int sign_attached(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
                   const uint8_t *sk) {
     if (mlen != 0) std::memmove(sm + P.sig_bytes, m, mlen);  // m may be null when empty
     size_t siglen = 0;
@@ -67,7 +67,7 @@ int sign_attached(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, con
 // its length, 0. Otherwise (shorter than a signature, or invalid): m is
 // zeroed over smlen bytes, *mlen is 0, -1.
 template <Params P>
-int open_attached(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *ctx, size_t ctxlen,
+[[nodiscard]] int open_attached(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *ctx, size_t ctxlen,
                   const uint8_t *pk) {
     if (smlen >= P.sig_bytes &&
         verify_message<P>(sm, P.sig_bytes, sm + P.sig_bytes, smlen - P.sig_bytes, ctx, ctxlen, pk) == 0) {

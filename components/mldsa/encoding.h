@@ -100,7 +100,7 @@ inline void pack_hints(uint8_t out[OMEGA + K], const Poly h[K]) {
 // the previous one or above omega, positions of one polynomial not strictly
 // increasing, or a non-zero position byte after the last count.
 template <int K, int OMEGA>
-inline bool unpack_hints(Poly h[K], const uint8_t in[OMEGA + K]) {
+[[nodiscard]] inline bool unpack_hints(Poly h[K], const uint8_t in[OMEGA + K]) {
     int index = 0;
     for (int i = 0; i < K; i++) {
         for (int j = 0; j < N; j++) h[i].c[j] = 0;

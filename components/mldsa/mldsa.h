@@ -20,33 +20,33 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]);
 // a key. Returns 0 with sig filled, or -1 with sig zeroed if every distinct
 // mask counter has been rejected (the loop would repeat itself forever).
 template <Params P>
-int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES], const uint8_t *sk);
+[[nodiscard]] int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES], const uint8_t *sk);
 
 // ML-DSA.Sign_internal (Algorithm 7) on the formatted message M' (mlen bytes):
 // mu = H(tr || M', 64). Results as sign_mu.
 template <Params P>
-int sign_internal(uint8_t *sig, const uint8_t *mprime, size_t mlen, const uint8_t rnd[SEED_BYTES],
+[[nodiscard]] int sign_internal(uint8_t *sig, const uint8_t *mprime, size_t mlen, const uint8_t rnd[SEED_BYTES],
                   const uint8_t *sk);
 
 // ML-DSA.Sign (Algorithm 2) with rnd given: M' = 0x00 || |ctx| || ctx || M.
 // -1 when ctxlen > 255 (sig zeroed), else as sign_mu.
 template <Params P>
-int sign_message(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
+[[nodiscard]] int sign_message(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
                  const uint8_t rnd[SEED_BYTES], const uint8_t *sk);
 
 // ML-DSA.Verify_internal (Algorithm 8) given mu directly: 0 when sig (siglen
 // bytes; any length other than P.sig_bytes fails) is valid, -1 otherwise.
 template <Params P>
-int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk);
+[[nodiscard]] int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk);
 
 // ML-DSA.Verify_internal (Algorithm 8) on the formatted message M'.
 template <Params P>
-int verify_internal(const uint8_t *sig, size_t siglen, const uint8_t *mprime, size_t mlen, const uint8_t *pk);
+[[nodiscard]] int verify_internal(const uint8_t *sig, size_t siglen, const uint8_t *mprime, size_t mlen, const uint8_t *pk);
 
 // ML-DSA.Verify (Algorithm 3): -1 when ctxlen > 255, else as verify_internal
 // on M' = 0x00 || |ctx| || ctx || M.
 template <Params P>
-int verify_message(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx,
+[[nodiscard]] int verify_message(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx,
                    size_t ctxlen, const uint8_t *pk);
 
 // mu = H(tr || M', 64) where M' is the concatenation of up to three pieces

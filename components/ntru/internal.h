@@ -45,7 +45,7 @@ constexpr unsigned product_bits(unsigned sa, unsigned sb, size_t m) { return sa 
 // out <- a * b mod x^m + 1 (m = a.n = b.n = out.n). out.w must hold
 // product_bits(a.bits, b.bits, m); out.bits is set to that bound. Returns false
 // only when the arena is exhausted.
-bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
+[[nodiscard]] bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
 
 // Residue number system products (ntt.cpp): out <- a * b mod x^m+1 through
 // negacyclic NTTs modulo rns_primes(bits) primes below 2^31 and the CRT
@@ -53,16 +53,16 @@ bool poly_mul(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
 // (scratch_model.h) would be needed (callers then use schoolbook) or the arena
 // is exhausted.
 size_t rns_primes(unsigned bits);
-bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
+[[nodiscard]] bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena);
 
 // out (m/2 coefficients) <- N(f) = f0^2 - x f1^2, the field norm of f (m
 // coefficients) onto Z[x]/(x^(m/2)+1) (Falcon specification eq. 3.25); out.w
 // must hold 2*f.bits + log2(m) + 1 bits. out.bits is set to the measured size.
-bool field_norm(BigPoly &out, const BigPoly &f, Arena &arena);
+[[nodiscard]] bool field_norm(BigPoly &out, const BigPoly &f, Arena &arena);
 
 // out (m coefficients) <- Fp(x^2) * g(-x) mod x^m+1, Fp with m/2 coefficients
 // (Algorithm 6, lines 11-12). out.w must hold product_bits(Fp.bits, g.bits, m/2).
-bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
+[[nodiscard]] bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
 
 // T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
 void fft_roots(Cplx *T, unsigned logn);
@@ -78,7 +78,7 @@ void fft_inverse(Cplx *c, size_t m, const Cplx *T, unsigned logn);
 // 29 bits per round, until k = 0. F and G keep their storage (w limbs);
 // F.bits/G.bits are set to the measured final size. Returns false when the
 // arena is exhausted or F, G do not fit their storage.
-bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
+[[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
             Arena &arena);
 
 // Extended GCD at degree 1 (Falcon specification section 4.4.3, binary GCD,

@@ -71,7 +71,7 @@ constexpr size_t scratch_bytes_any_input(unsigned logn) {
 // the reduced F, G exceed bound, when the working set exceeds scratch_len, or (never for
 // Falcon or HAWK keys) when a reduced (F, G) at some level exceeds the size of
 // (f, g) there by more than 96 bits.
-bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
+[[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len);
 
 }  // namespace kv::ntru

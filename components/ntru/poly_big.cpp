@@ -44,7 +44,7 @@ namespace {
 
 // Coefficients of at most 30 bits, and products whose sums stay below 2^62:
 // plain 64-bit accumulation.
-bool mul_small(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
+[[nodiscard]] bool mul_small(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
     size_t m = a.n;
     size_t mark = arena.mark();
     int32_t *av = arena.take<int32_t>(m);
@@ -67,7 +67,7 @@ bool mul_small(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
 }
 
 // General case: schoolbook on magnitudes, signs applied as masks.
-bool mul_big(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
+[[nodiscard]] bool mul_big(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
     size_t m = a.n;
     size_t wa = limbs_for_bits(a.bits), wb = limbs_for_bits(b.bits);
     if (wa > a.w) wa = a.w;

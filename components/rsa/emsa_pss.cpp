@@ -29,7 +29,7 @@ uint8_t top_bits_mask(size_t em_len, unsigned em_bits) {
     return static_cast<uint8_t>((0xff00u >> excess) & 0xffu);
 }
 
-bool lengths_ok(size_t em_len, unsigned em_bits) {
+[[nodiscard]] bool lengths_ok(size_t em_len, unsigned em_bits) {
     return em_len >= kMinEncodedBytes && em_len <= kMaxModulusBytes && em_bits <= 8 * em_len &&
            em_bits > 8 * (em_len - 1);
 }

@@ -23,6 +23,6 @@ void emsa_pss_encode(const uint8_t mhash[kHashBytes], const uint8_t salt[kSaltBy
 // (9.1.2 steps 3 to 14). Returns 0 for "consistent", -1 for "inconsistent",
 // also when the lengths are out of range. All checks are gathered into one
 // word and decided once; nothing is written.
-int emsa_pss_verify(const uint8_t mhash[kHashBytes], const uint8_t *em, size_t em_len, unsigned em_bits);
+[[nodiscard]] int emsa_pss_verify(const uint8_t mhash[kHashBytes], const uint8_t *em, size_t em_len, unsigned em_bits);
 
 }  // namespace kv::rsa

@@ -16,7 +16,7 @@ namespace {
 // BearSSL's record points at five F-byte fields back to back from sk, for a
 // modulus of exactly `bits` bits, and at the L-byte modulus at the start of
 // the public area.
-bool layout_matches(const br_rsa_private_key &k, const br_rsa_public_key &pub, const uint8_t *sk,
+[[nodiscard]] bool layout_matches(const br_rsa_private_key &k, const br_rsa_public_key &pub, const uint8_t *sk,
                     const uint8_t *pub_area, const Params &p) {
     const size_t F = p.field_bytes();
     return k.n_bitlen == p.bits && k.p == sk && k.plen == F && k.q == sk + F && k.qlen == F &&

@@ -14,12 +14,12 @@ namespace kv::rsa {
 // drawing through rng. pk: L bytes, sk: 5·F bytes. Returns 0, or -1 with both
 // outputs wiped (the generator failed, BearSSL failed, or its result did not
 // fit the layout).
-int generate_keypair(const Params &p, uint8_t *pk, uint8_t *sk, Rng &rng);
+[[nodiscard]] int generate_keypair(const Params &p, uint8_t *pk, uint8_t *sk, Rng &rng);
 
 // Puts the factors of the secret key sk (5·f bytes) in the layout's order:
 // if p < q, swaps p with q and dP with dQ and recomputes qInv for the new
 // order. Returns 0, or -1 if the key cannot be reordered (the new qInv could
 // not be computed). Constant-time apart from the one decision whether to swap.
-int order_factors(uint8_t *sk, size_t f);
+[[nodiscard]] int order_factors(uint8_t *sk, size_t f);
 
 }  // namespace kv::rsa

@@ -14,13 +14,13 @@ namespace kv::rsa {
 // operation. Writes exactly L bytes to sig and returns 0; on failure (the
 // generator failed, p or q even or zero, EM not below p·q) wipes sig and
 // returns -1. The secret key's fields are used in place, never copied.
-int pss_sign(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk, Rng &rng);
+[[nodiscard]] int pss_sign(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk, Rng &rng);
 
 // Verifies sig[0..siglen) on m[0..mlen) under the public key pk (n, L bytes)
 // and the exponent P.e. Returns 0 if valid, -1 otherwise: siglen != L, a
 // modulus shorter than L bytes (byte 0 zero) or even, a signature not below n,
 // or an inconsistent encoding. Nothing is written.
-int pss_verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen,
+[[nodiscard]] int pss_verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen,
                const uint8_t *pk);
 
 }  // namespace kv::rsa

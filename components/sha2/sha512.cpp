@@ -118,12 +118,11 @@ void SHA512_Final(uint8_t out[SHA512_BYTES], SHA512_CTX *ctx) {
     secure_zero(ctx, sizeof *ctx);
 }
 
-int crypto_hash_sha512(uint8_t out[SHA512_BYTES], const uint8_t *in, size_t inlen) {
+void crypto_hash_sha512(uint8_t out[SHA512_BYTES], const uint8_t *in, size_t inlen) {
     SHA512_CTX ctx;
     SHA512_Init(&ctx);
     SHA512_Update(&ctx, in, inlen);
     SHA512_Final(out, &ctx);
-    return 0;
 }
 
 }  // namespace kv::sha2

@@ -24,7 +24,7 @@ void SHA512_Init(SHA512_CTX *ctx);
 void SHA512_Update(SHA512_CTX *ctx, const uint8_t *in, size_t inlen);
 // Pads, writes the 64-byte digest to out and wipes *ctx.
 void SHA512_Final(uint8_t out[SHA512_BYTES], SHA512_CTX *ctx);
-// out <- SHA-512(in[0..inlen)). Always returns 0.
-int crypto_hash_sha512(uint8_t out[SHA512_BYTES], const uint8_t *in, size_t inlen);
+// out <- SHA-512(in[0..inlen)). Cannot fail, so it returns nothing.
+void crypto_hash_sha512(uint8_t out[SHA512_BYTES], const uint8_t *in, size_t inlen);
 
 }  // namespace kv::sha2
