@@ -17,52 +17,54 @@ from conftest import FAMILY_TABLE, SANITIZED
 STACK = 192 * 1024
 ALL = [row[0] for row in FAMILY_TABLE]
 
+# Runs the listed operations (keypair, sign, verify), each in its own thread
+# with the given stack; what is not on the list runs on the main thread. The
+# results are checked on the main thread; prints one line per operation.
 CHILD = r"""
 import sys, threading
 import kelvarin
 
-prefix, op, stack = sys.argv[1], sys.argv[2], int(sys.argv[3])
+prefix, stack, ops = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(",")
 keypair = getattr(kelvarin, prefix + "_keypair")
 sign = getattr(kelvarin, prefix + "_sign")
 verify = getattr(kelvarin, prefix + "_verify")
 msg = b"thread stack"
-pk, sk = keypair()
-sig = sign(msg, sk)
-out = []
-
-def run():
-    if op == "keypair":
-        p, s = keypair()
-        out.append(verify(sign(msg, s), msg, p))
-    elif op == "sign":
-        out.append(verify(sign(msg, sk), msg, pk))
-    else:
-        out.append(verify(sig, msg, pk) and not verify(sig, msg + b"!", pk))
-
 threading.stack_size(stack)
-t = threading.Thread(target=run)
-t.start()
-t.join()
-print("ok" if out == [True] else "failed")
+
+def call(op, f, *args):
+    if op not in ops:
+        return f(*args)
+    out = []
+    t = threading.Thread(target=lambda: out.append(f(*args)))
+    t.start()
+    t.join()
+    print(op, "returned" if out else "raised", flush=True)
+    return out[0] if out else None
+
+pk, sk = call("keypair", keypair)
+sig = call("sign", sign, msg, sk)
+good = call("verify", verify, sig, msg, pk)
+print("ok" if good is True and verify(sig, msg, pk) and not verify(sig, msg + b"!", pk) else "failed")
 """
 
 
-def run_in_thread(prefix, op, stack):
-    proc = subprocess.run([sys.executable, "-c", CHILD, prefix, op, str(stack)], capture_output=True, text=True,
-                          timeout=600)
-    return proc.returncode, proc.stdout.strip(), proc.stderr.strip()
+def run_in_thread(prefix, ops, stack):
+    """(exit status, last line of output, all output) of a child running ops."""
+    proc = subprocess.run([sys.executable, "-c", CHILD, prefix, str(stack), ",".join(ops)], capture_output=True,
+                          text=True, timeout=600)
+    lines = proc.stdout.strip().splitlines()
+    return proc.returncode, lines[-1] if lines else "", proc.stdout + proc.stderr[-500:]
 
 
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
-@pytest.mark.parametrize("op", ["keypair", "sign", "verify"])
 @pytest.mark.parametrize("prefix", ALL)
-def test_operation_in_192k_thread(prefix, op):
-    rc, out, err = run_in_thread(prefix, op, STACK)
-    assert (rc, out) == (0, "ok"), f"{prefix} {op}: exit {rc}, stdout {out!r}, stderr {err[-500:]!r}"
+def test_every_operation_in_192k_thread(prefix):
+    rc, last, output = run_in_thread(prefix, ["keypair", "sign", "verify"], STACK)
+    assert (rc, last) == (0, "ok"), f"{prefix}: exit {rc}, output {output!r}"
 
 
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
 def test_too_small_a_stack_is_detected():
     # The harness can fail: 64 KiB is too little for Falcon-1024 key generation.
-    rc, out, _ = run_in_thread("falcon1024", "keypair", 64 * 1024)
-    assert (rc, out) != (0, "ok")
+    rc, last, _ = run_in_thread("falcon1024", ["keypair"], 64 * 1024)
+    assert (rc, last) != (0, "ok")
