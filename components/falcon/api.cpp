@@ -32,11 +32,12 @@ template <const Params &P>
 // floating-point code saves the caller's registers (secret doubles of the
 // basis among them) in its own frames, out of reach of our wipes. So signing
 // clears the depth its callees used, below its own frame, before it returns.
-// Measured on the residue test's painted stack (mingw-w64 GCC 12): the signing
-// chain reaches 115,568 bytes below the caller without the scrub and 121,112
-// with it (5.5 KB past the deepest callee frame, still within the 121,464
-// bytes of ML-DSA-87 signing); that test fails if a callee ever goes deeper.
-inline constexpr size_t kSignStackBytes = 80 * 1024;
+// Measured on the painted stacks of the residue and stack tests (mingw-w64
+// GCC 12, under wine): the signing chain reaches 115,568 bytes below the caller
+// without the scrub and 115,992 with it, so the scrub covers the deepest callee
+// frame and signing stays within its held stack figure (116,736); the residue
+// test fails if secrets are ever left below the scrubbed depth.
+inline constexpr size_t kSignStackBytes = 75 * 1024;
 struct ScrubCalleeFrames {
     ScrubCalleeFrames() = default;
     ScrubCalleeFrames(const ScrubCalleeFrames &) = delete;
