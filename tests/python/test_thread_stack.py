@@ -64,6 +64,8 @@ def test_every_operation_in_192k_thread(prefix):
 
 
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
+@pytest.mark.skipif(sys.platform == "win32", reason="on Windows threading.stack_size() sets the size committed at "
+                    "start, not a limit: the thread's stack still grows to the executable's reserve")
 def test_too_small_a_stack_is_detected():
     # The harness can fail: 64 KiB is too little for Falcon-1024 key generation.
     rc, last, _ = run_in_thread("falcon1024", ["keypair"], 64 * 1024)
