@@ -5,7 +5,7 @@
 #include "components/hawk/sampler.h"
 
 #include "common/secure_zero.h"
-#include "components/hawk/shake4.h"
+#include "components/keccak/keccak4.h"
 
 namespace kv::hawk {
 namespace {
@@ -81,8 +81,16 @@ void sample(const Params &P, const uint8_t *m_hash, const uint8_t *kgseed, uint3
     const Cdt *t1 = P.logn == 9 ? T1_512 : T1_1024;
     const uint8_t ctr[4] = {static_cast<uint8_t>(counter), static_cast<uint8_t>(counter >> 8),
                             static_cast<uint8_t>(counter >> 16), static_cast<uint8_t>(counter >> 24)};
-    Shake256x4 xof;
-    xof.init(m_hash, MSG_HASH_BYTES, kgseed, P.kgseed_bytes, ctr, 4, draw, SAMPLER_DRAW_BYTES);
+    // SHAKE256x4: seed || j for stream j.
+    keccak::Shake256x4 xof;
+    xof.absorb_common(m_hash, MSG_HASH_BYTES);
+    xof.absorb_common(kgseed, P.kgseed_bytes);
+    xof.absorb_common(ctr, 4);
+    xof.absorb_common(draw, SAMPLER_DRAW_BYTES);
+    static constexpr uint8_t IDX[4] = {0, 1, 2, 3};
+    const uint8_t *const stream_index[4] = {IDX, IDX + 1, IDX + 2, IDX + 3};
+    xof.absorb_each(stream_index, 1);
+    xof.finalize();
     constexpr size_t CHUNK = 8;  // groups per squeeze
     uint64_t buf[20 * CHUNK];
     const size_t groups = 2 * P.n / 16;
@@ -95,7 +103,6 @@ void sample(const Params &P, const uint8_t *m_hash, const uint8_t *kgseed, uint3
         }
     }
     secure_zero(buf, sizeof buf);
-    xof.wipe();
 }
 
 }  // namespace kv::hawk

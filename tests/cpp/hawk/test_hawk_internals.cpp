@@ -1,5 +1,5 @@
 // HAWK component internals: the fixed-point FFT table, the NTT modulo p1 and
-// p2, Golomb-Rice coding, SHAKE256x4, GF(2) products, and every intermediate
+// p2, Golomb-Rice coding, GF(2) products, and every intermediate
 // value of the reference's worked examples (IntermediateValues512/1024.txt):
 // key generation, signing and the fixed-point rebuilding of s0 in verification.
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "components/hawk/rebuild_s0.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/sampler.h"
-#include "components/hawk/shake4.h"
+#include "components/keccak/keccak.h"
 #include "tests/cpp/hawk/hawk_test_util.h"
 #include "tests/cpp/hawk/intermediate_reader.h"
 
@@ -183,24 +183,6 @@ TEST(HawkCodec, PublicKeyConstantCoefficientWrapsOn16Bits) {
         ASSERT_NE(bit % 8, 0u);  // this layout leaves padding bits after e
         pk[bit / 8] = static_cast<uint8_t>(pk[bit / 8] | (1u << (bit % 8)));
         EXPECT_FALSE(decode_public(P, pk.data(), q00.data(), d01.data()));
-    }
-}
-
-TEST(HawkShake4, InterleavesFourShake256Streams) {
-    const uint8_t seed[5] = {1, 2, 3, 4, 5};
-    Shake256x4 x;
-    x.init(seed, 3, seed + 3, 2);
-    std::vector<uint64_t> w(4 * 40);
-    x.squeeze_words(w.data(), 20);
-    x.squeeze_words(w.data() + 80, 20);
-    for (unsigned j = 0; j < 4; j++) {
-        uint8_t in[6] = {1, 2, 3, 4, 5, static_cast<uint8_t>(j)}, out[320];
-        kv::keccak::shake256(out, sizeof out, in, sizeof in);
-        for (size_t k = 0; k < 40; k++) {
-            uint64_t v = 0;
-            for (int b = 7; b >= 0; b--) v = (v << 8) | out[8 * k + static_cast<size_t>(b)];
-            ASSERT_EQ(w[4 * k + j], v) << j << " " << k;
-        }
     }
 }
 
