@@ -1,0 +1,176 @@
+// The 31-bit-prime NTT, inverse NTT and pointwise products of common/mod31.h
+// in AVX2, eight residues per register; twins of the portable kernels in
+// common/mod31.cpp with bit-identical outputs. Montgomery products run on the
+// even and the odd lanes separately (_mm256_mul_epu32) and give mmul()'s
+// value; the reductions into [0, p) use unsigned minima (min(x, x - p) equals
+// the portable masked correction for x < 2p). Butterflies at distance 8 and
+// more work between registers with one broadcast twiddle; distances 4, 2 and
+// 1 regroup two registers (128-bit halves, 64-bit pairs, 32-bit words) so
+// that one register holds the u and the other the v of eight butterflies.
+// Constant time: no branch or index depends on the residues.
+#include "common/native/x86_64/mod31_kernels.h"
+
+#if KV_HAVE_AVX2_KERNELS
+#include <immintrin.h>
+
+namespace kv::mod31 {
+namespace {
+
+struct Consts {
+    __m256i p, p0i;
+};
+
+KV_TARGET_AVX2 inline Consts consts(const Prime &m) {
+    return {_mm256_set1_epi32(static_cast<int>(m.p)), _mm256_set1_epi32(static_cast<int>(m.p0i))};
+}
+
+KV_TARGET_AVX2 inline __m256i load(const uint32_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+KV_TARGET_AVX2 inline void store(uint32_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+
+KV_TARGET_AVX2 inline __m256i add(__m256i a, __m256i b, const Consts &c) {
+    const __m256i s = _mm256_add_epi32(a, b);
+    return _mm256_min_epu32(s, _mm256_sub_epi32(s, c.p));
+}
+KV_TARGET_AVX2 inline __m256i sub(__m256i a, __m256i b, const Consts &c) {
+    const __m256i d = _mm256_sub_epi32(a, b);
+    return _mm256_min_epu32(d, _mm256_add_epi32(d, c.p));
+}
+// mmul on each lane: (a b + w p) / 2^32 with w = a b p0i mod 2^32, then
+// reduced from [0, 2p) into [0, p).
+KV_TARGET_AVX2 inline __m256i mmul(__m256i a, __m256i b, const Consts &c) {
+    const __m256i ze = _mm256_mul_epu32(a, b);
+    const __m256i zo = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32));
+    const __m256i we = _mm256_mul_epu32(ze, c.p0i);
+    const __m256i wo = _mm256_mul_epu32(zo, c.p0i);
+    const __m256i te = _mm256_add_epi64(ze, _mm256_mul_epu32(we, c.p));
+    const __m256i to = _mm256_add_epi64(zo, _mm256_mul_epu32(wo, c.p));
+    const __m256i r = _mm256_blend_epi32(_mm256_srli_epi64(te, 32), to, 0xAA);
+    return _mm256_min_epu32(r, _mm256_sub_epi32(r, c.p));
+}
+
+// Regrouping of two registers x, y into u (first halves of the butterflies)
+// and v (second halves), for the butterfly distances 4, 2 and 1; the same
+// function takes (u, v) back to (x, y).
+template <int D>
+KV_TARGET_AVX2 inline void split(__m256i x, __m256i y, __m256i &u, __m256i &v) {
+    if constexpr (D == 4) {
+        u = _mm256_permute2x128_si256(x, y, 0x20);
+        v = _mm256_permute2x128_si256(x, y, 0x31);
+    } else if constexpr (D == 2) {
+        u = _mm256_unpacklo_epi64(x, y);
+        v = _mm256_unpackhi_epi64(x, y);
+    } else {
+        u = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
+        v = _mm256_blend_epi32(_mm256_srli_epi64(x, 32), y, 0xAA);
+    }
+}
+
+// The twiddles of the 16 / (2 D) butterfly groups held by two registers, in
+// v's lane order; tw points at the first group's twiddle.
+template <int D>
+KV_TARGET_AVX2 inline __m256i lane_twiddles(const uint32_t *tw) {
+    if constexpr (D == 4) {
+        const __m256i t = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(tw)));
+        return _mm256_permutevar8x32_epi32(t, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    } else if constexpr (D == 2) {
+        const __m256i t = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tw)));
+        return _mm256_permutevar8x32_epi32(t, _mm256_setr_epi32(0, 0, 2, 2, 1, 1, 3, 3));
+    } else {
+        return _mm256_permutevar8x32_epi32(load(tw), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    }
+}
+
+template <int D>
+KV_TARGET_AVX2 inline void ntt_small(uint32_t *a, size_t n, const uint32_t *gm, const Consts &c) {
+    const size_t groups = n / (2 * D);
+    for (size_t j = 0; j < n; j += 16) {
+        __m256i u, v;
+        split<D>(load(a + j), load(a + j + 8), u, v);
+        const __m256i t = mmul(v, lane_twiddles<D>(gm + groups + j / (2 * D)), c);
+        __m256i x, y;
+        split<D>(add(u, t, c), sub(u, t, c), x, y);
+        store(a + j, x);
+        store(a + j + 8, y);
+    }
+}
+
+template <int D>
+KV_TARGET_AVX2 inline void intt_small(uint32_t *a, size_t n, const uint32_t *igm, const Consts &c) {
+    const size_t hm = n / (2 * D);
+    for (size_t j = 0; j < n; j += 16) {
+        __m256i u, v;
+        split<D>(load(a + j), load(a + j + 8), u, v);
+        const __m256i s = add(u, v, c);
+        const __m256i d = mmul(sub(u, v, c), lane_twiddles<D>(igm + hm + j / (2 * D)), c);
+        __m256i x, y;
+        split<D>(s, d, x, y);
+        store(a + j, x);
+        store(a + j + 8, y);
+    }
+}
+
+}  // namespace
+
+KV_TARGET_AVX2 void ntt_avx2(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m) {
+    const Consts c = consts(m);
+    const size_t n = size_t{1} << logn;
+    size_t t = n;
+    size_t groups = 1;
+    for (; t > 8; groups <<= 1) {
+        const size_t ht = t >> 1;
+        for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
+            const __m256i s = _mm256_set1_epi32(static_cast<int>(gm[groups + i]));
+            for (size_t j = j1; j < j1 + ht; j += 8) {
+                const __m256i u = load(a + j);
+                const __m256i v = mmul(load(a + j + ht), s, c);
+                store(a + j, add(u, v, c));
+                store(a + j + ht, sub(u, v, c));
+            }
+        }
+        t = ht;
+    }
+    ntt_small<4>(a, n, gm, c);
+    ntt_small<2>(a, n, gm, c);
+    ntt_small<1>(a, n, gm, c);
+}
+
+KV_TARGET_AVX2 void intt_avx2(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m) {
+    const Consts c = consts(m);
+    const size_t n = size_t{1} << logn;
+    intt_small<1>(a, n, igm, c);
+    intt_small<2>(a, n, igm, c);
+    intt_small<4>(a, n, igm, c);
+    size_t t = 8;
+    for (size_t groups = n >> 3; groups > 1; groups >>= 1) {
+        const size_t hm = groups >> 1, dt = t << 1;
+        for (size_t i = 0, j1 = 0; i < hm; i++, j1 += dt) {
+            const __m256i s = _mm256_set1_epi32(static_cast<int>(igm[hm + i]));
+            for (size_t j = j1; j < j1 + t; j += 8) {
+                const __m256i u = load(a + j), v = load(a + j + t);
+                store(a + j, add(u, v, c));
+                store(a + j + t, mmul(sub(u, v, c), s, c));
+            }
+        }
+        t = dt;
+    }
+}
+
+KV_TARGET_AVX2 void mul_pointwise_avx2(uint32_t *a, const uint32_t *b, size_t count, const Prime &m) {
+    const Consts c = consts(m);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) store(a + i, mmul(load(a + i), load(b + i), c));
+    for (; i < count; i++) a[i] = mod31::mmul(a[i], b[i], m);
+}
+
+KV_TARGET_AVX2 void mul_scalar_avx2(uint32_t *a, uint32_t b, size_t count, const Prime &m) {
+    const Consts c = consts(m);
+    const __m256i bv = _mm256_set1_epi32(static_cast<int>(b));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) store(a + i, mmul(load(a + i), bv, c));
+    for (; i < count; i++) a[i] = mod31::mmul(a[i], b, m);
+}
+
+}  // namespace kv::mod31
+#endif
