@@ -3,6 +3,7 @@
 #include "components/hawk/golomb_rice.h"
 
 #include <bit>
+#include <cstring>
 
 namespace kv::hawk {
 
@@ -10,7 +11,11 @@ uint64_t BitReader::window() const {
     const size_t b = pos_ >> 3;
     uint64_t v = 0;
     if (b + 8 <= len_) {
-        for (int i = 7; i >= 0; i--) v = (v << 8) | buf_[b + static_cast<size_t>(i)];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, buf_ + b, 8);  // one unaligned load
+        } else {
+            for (int i = 7; i >= 0; i--) v = (v << 8) | buf_[b + static_cast<size_t>(i)];
+        }
     } else {
         for (size_t i = len_; i-- > b;) v = (v << 8) | buf_[i];
     }

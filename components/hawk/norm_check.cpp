@@ -21,9 +21,8 @@ uint32_t mont_pow(uint32_t x, uint32_t e, const ModP &m) {
 
 // NTT of a signed polynomial, values left in Montgomery form.
 void ntt_mont(uint32_t *a, unsigned logn, const ModP &m) {
-    const size_t n = size_t{1} << logn;
     mp_ntt(a, logn, m);
-    for (size_t i = 0; i < n; i++) a[i] = mod31::mmul(a[i], m.r2, m);
+    mod31::mul_scalar(a, m.r2, size_t{1} << logn, m);
 }
 
 }  // namespace

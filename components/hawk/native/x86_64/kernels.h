@@ -1,0 +1,18 @@
+// The x86-64 kernels of HAWK, twins of portable kernels (same contracts,
+// bit-identical outputs); reached only through the dispatching entry points,
+// when cpu::use_avx2() holds.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "common/cpu.h"
+#include "components/hawk/sampler_kernel.h"
+
+namespace kv::hawk {
+
+#if KV_HAVE_AVX2_KERNELS
+// Twin of sample_groups_portable (components/hawk/sampler_kernel.h).
+void sample_groups_avx2(const uint64_t *w, const uint8_t *t, size_t groups, const Cdt *t0, const Cdt *t1, int8_t *d);
+#endif
+
+}  // namespace kv::hawk

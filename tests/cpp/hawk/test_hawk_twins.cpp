@@ -1,0 +1,108 @@
+// HAWK's AVX2 kernels against their portable twins (identical outputs): the
+// sampler's table comparisons on zero words, every single bit of a group's 20
+// words, all-ones words, values exactly at, just above and just below every
+// table entry (the borrow and the high-part comparison), and random words,
+// each under t = 0, all ones and alternating, for both parameter sets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "common/cpu.h"
+#include "components/hawk/native/x86_64/kernels.h"
+#include "components/hawk/sampler_kernel.h"
+
+namespace kv::hawk {
+namespace {
+
+struct Group {
+    uint64_t w[20];
+};
+
+std::vector<Group> sampler_cases(const Cdt *t0, const Cdt *t1) {
+    std::vector<Group> out;
+    out.push_back(Group{});
+    for (int word = 0; word < 20; word++)
+        for (int bit = 0; bit < 64; bit++) {
+            Group g{};
+            g.w[word] = uint64_t{1} << bit;
+            out.push_back(g);
+        }
+    Group ones;
+    for (auto &x : ones.w) x = ~uint64_t{0};
+    out.push_back(ones);
+    // Every sample of the group equal to a table entry, then one above and
+    // one below it (as a 78-bit value), with either sign bit.
+    for (const Cdt *tab : {t0, t1})
+        for (size_t e = 0; e < CDT_LEN; e++)
+            for (int delta : {-1, 0, 1})
+                for (uint64_t sign : {uint64_t{0}, uint64_t{1} << 63}) {
+                    uint64_t lo = tab[e].lo, hi = tab[e].hi;
+                    if (delta < 0) {
+                        if (lo == 0) {
+                            if (hi == 0) continue;
+                            hi--;
+                            lo = 0x7FFFFFFFFFFFFFFFULL;
+                        } else {
+                            lo--;
+                        }
+                    } else if (delta > 0) {
+                        lo++;
+                        if (lo >> 63) {
+                            lo = 0;
+                            hi++;
+                        }
+                    }
+                    Group g;
+                    for (int k = 0; k < 16; k++) g.w[k] = lo | sign;
+                    for (int j = 0; j < 4; j++) g.w[16 + j] = hi * 0x0001000100010001ULL | (sign >> 48);
+                    out.push_back(g);
+                }
+    std::mt19937_64 rng(1024);
+    for (int n = 0; n < 200; n++) {
+        Group g;
+        for (auto &x : g.w) x = rng();
+        out.push_back(g);
+    }
+    return out;
+}
+
+TEST(HawkTwins, SamplerMatchesPortable) {
+    const Cdt *tables[2][2] = {{T0_512, T1_512}, {T0_1024, T1_1024}};
+    for (auto &tp : tables) {
+        const std::vector<Group> cs = sampler_cases(tp[0], tp[1]);
+        for (uint16_t tbits : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x5A5A}, uint16_t{0x0001}}) {
+            const uint8_t tb[2] = {static_cast<uint8_t>(tbits), static_cast<uint8_t>(tbits >> 8)};
+            for (size_t c = 0; c < cs.size(); c++) {
+                int8_t want[16], got[16];
+                sample_groups_portable(cs[c].w, tb, 1, tp[0], tp[1], want);
+                for (int i = 0; i < 16; i++) ASSERT_LE(std::abs(want[i]), 27) << c;
+                sample_groups(cs[c].w, tb, 1, tp[0], tp[1], got);
+                ASSERT_EQ(0, std::memcmp(want, got, 16)) << "entry point, case " << c << " t " << tbits;
+#if KV_HAVE_AVX2_KERNELS
+                if (cpu::avx2_detected()) {
+                    sample_groups_avx2(cs[c].w, tb, 1, tp[0], tp[1], got);
+                    ASSERT_EQ(0, std::memcmp(want, got, 16)) << "avx2, case " << c << " t " << tbits;
+                }
+#endif
+            }
+        }
+        // Several groups in one call (the stride of words, t bytes and samples).
+        std::vector<uint64_t> w(20 * cs.size());
+        std::vector<uint8_t> t(2 * cs.size());
+        for (size_t c = 0; c < cs.size(); c++) {
+            std::copy(cs[c].w, cs[c].w + 20, w.begin() + static_cast<std::ptrdiff_t>(20 * c));
+            t[2 * c] = static_cast<uint8_t>(37 * c);
+            t[2 * c + 1] = static_cast<uint8_t>(91 * c + 5);
+        }
+        std::vector<int8_t> want(16 * cs.size()), got(16 * cs.size());
+        sample_groups_portable(w.data(), t.data(), cs.size(), tp[0], tp[1], want.data());
+        sample_groups(w.data(), t.data(), cs.size(), tp[0], tp[1], got.data());
+        ASSERT_EQ(want, got);
+    }
+}
+
+}  // namespace
+}  // namespace kv::hawk
