@@ -1,9 +1,7 @@
 // The 31-bit-prime NTT, inverse NTT and pointwise products of common/mod31.h
-// in AVX2, eight residues per register; twins of the portable kernels in
-// common/mod31.cpp with bit-identical outputs. Montgomery products run on the
-// even and the odd lanes separately (_mm256_mul_epu32) and give mmul()'s
-// value; the reductions into [0, p) use unsigned minima (min(x, x - p) equals
-// the portable masked correction for x < 2p). Butterflies at distance 8 and
+// in AVX2, eight residues per register (lane arithmetic in mod31_avx2.h);
+// twins of the portable kernels in common/mod31.cpp with bit-identical
+// outputs. Butterflies at distance 8 and
 // more work between registers with one broadcast twiddle; distances 4, 2 and
 // 1 regroup two registers (128-bit halves, 64-bit pairs, 32-bit words) so
 // that one register holds the u and the other the v of eight butterflies.
@@ -13,42 +11,12 @@
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 
+#include "common/native/x86_64/mod31_avx2.h"
+
 namespace kv::mod31 {
 namespace {
 
-struct Consts {
-    __m256i p, p0i;
-};
-
-KV_TARGET_AVX2 inline Consts consts(const Prime &m) {
-    return {_mm256_set1_epi32(static_cast<int>(m.p)), _mm256_set1_epi32(static_cast<int>(m.p0i))};
-}
-
-KV_TARGET_AVX2 inline __m256i load(const uint32_t *p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-KV_TARGET_AVX2 inline void store(uint32_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
-
-KV_TARGET_AVX2 inline __m256i add(__m256i a, __m256i b, const Consts &c) {
-    const __m256i s = _mm256_add_epi32(a, b);
-    return _mm256_min_epu32(s, _mm256_sub_epi32(s, c.p));
-}
-KV_TARGET_AVX2 inline __m256i sub(__m256i a, __m256i b, const Consts &c) {
-    const __m256i d = _mm256_sub_epi32(a, b);
-    return _mm256_min_epu32(d, _mm256_add_epi32(d, c.p));
-}
-// mmul on each lane: (a b + w p) / 2^32 with w = a b p0i mod 2^32, then
-// reduced from [0, 2p) into [0, p).
-KV_TARGET_AVX2 inline __m256i mmul(__m256i a, __m256i b, const Consts &c) {
-    const __m256i ze = _mm256_mul_epu32(a, b);
-    const __m256i zo = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32));
-    const __m256i we = _mm256_mul_epu32(ze, c.p0i);
-    const __m256i wo = _mm256_mul_epu32(zo, c.p0i);
-    const __m256i te = _mm256_add_epi64(ze, _mm256_mul_epu32(we, c.p));
-    const __m256i to = _mm256_add_epi64(zo, _mm256_mul_epu32(wo, c.p));
-    const __m256i r = _mm256_blend_epi32(_mm256_srli_epi64(te, 32), to, 0xAA);
-    return _mm256_min_epu32(r, _mm256_sub_epi32(r, c.p));
-}
+using namespace avx2;
 
 // Regrouping of two registers x, y into u (first halves of the butterflies)
 // and v (second halves), for the butterfly distances 4, 2 and 1; the same
