@@ -5,7 +5,8 @@
 // each under t = 0, all ones and alternating, for both parameter sets; the
 // Q-norm's slot arithmetic on zero, extreme (p - 1), impulse and random slots,
 // and q00 with a zero slot at every position (not invertible), for both
-// primes and both sizes.
+// primes and both sizes; GF(2) products on zero, all-ones, single-bit (in
+// either factor) and random operands over a nonzero accumulator.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/norm_kernel.h"
+#include "components/hawk/poly2.h"
 #include "components/hawk/sampler_kernel.h"
 
 namespace kv::hawk {
@@ -161,6 +163,41 @@ TEST(HawkTwins, NormSlotsMatchPortable) {
 #endif
             }
         }
+}
+
+TEST(HawkTwins, Gf2ProductsMatchPortable) {
+    std::mt19937_64 rng(2);
+    for (size_t nw : {size_t{8}, size_t{16}}) {
+        using W = std::vector<uint64_t>;
+        auto random = [&] {
+            W v(nw);
+            for (auto &x : v) x = rng();
+            return v;
+        };
+        std::vector<std::pair<W, W>> cases = {{W(nw, 0), random()}, {random(), W(nw, 0)},
+                                              {W(nw, ~uint64_t{0}), W(nw, ~uint64_t{0})}};
+        for (size_t bit = 0; bit < 64 * nw; bit += (bit < 70 ? 1 : 13)) {
+            W e(nw, 0);
+            e[bit / 64] = uint64_t{1} << (bit % 64);
+            cases.push_back({e, random()});
+            cases.push_back({random(), e});
+        }
+        for (int k = 0; k < 50; k++) cases.push_back({random(), random()});
+        for (const auto &[a, b] : cases) {
+            const W acc0 = random();
+            W want(acc0), got(acc0);
+            gf2_mul_acc_portable(want.data(), a.data(), b.data(), nw);
+            gf2_mul_acc(got.data(), a.data(), b.data(), nw);
+            ASSERT_EQ(want, got) << "entry point nw=" << nw;
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) {
+                got = acc0;
+                gf2_mul_acc_avx2(got.data(), a.data(), b.data(), nw);
+                ASSERT_EQ(want, got) << "avx2 nw=" << nw;
+            }
+#endif
+        }
+    }
 }
 
 }  // namespace
