@@ -65,11 +65,13 @@ public:
         pos_ += count;
         return v;
     }
-    // Counts zero bits up to and including the next one bit. False when the
-    // count reaches zmax (<= 32) or the data ends first.
-    [[nodiscard]] bool get_unary(uint32_t zmax, uint32_t *z);
     // True when every bit up to the next byte boundary is zero; moves there.
     [[nodiscard]] bool skip_zero_pad();
+    // The next bits from the position without moving: at least 57 of them
+    // (or all that are left), zero beyond the end of the data.
+    uint64_t peek() const { return window(); }
+    // Moves the position forward by count bits (count <= remaining()).
+    void advance(size_t count) { pos_ += count; }
 
 private:
     // The next (up to) 64 bits from pos, zero beyond the end of the data.

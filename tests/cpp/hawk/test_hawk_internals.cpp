@@ -145,6 +145,60 @@ TEST(HawkGolombRice, RoundTripAndLimits) {
     }
 }
 
+// The word-at-a-time decoder against a bit-by-bit reading of the format, on
+// long inputs whose codes straddle every window position: all zeros (many
+// codes per window), all at the largest high part (runs crossing windows),
+// and random mixtures, with each parameter pair of both sets; and every
+// truncation of one encoding fails.
+TEST(HawkGolombRice, WordDecoderMatchesBitReading) {
+    std::mt19937 rng(9);
+    struct Case { unsigned low, L; } cases[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}};
+    for (auto c : cases) {
+        const int32_t hi = (1 << c.L) - 1;
+        for (int kind = 0; kind < 4; kind++) {
+            std::vector<int16_t> a(1024), b(1024);
+            for (size_t i = 0; i < a.size(); i++) {
+                const int32_t v = kind == 0   ? 0
+                                  : kind == 1 ? (i % 2 ? hi : -hi - 1)
+                                  : kind == 2 ? static_cast<int32_t>(rng() % (2u << c.L)) - (1 << c.L)
+                                              : (rng() % 3 == 0 ? hi : static_cast<int32_t>(rng() % 4) - 2);
+                a[i] = static_cast<int16_t>(v);
+            }
+            std::vector<uint8_t> buf(8192, 0);
+            BitWriter w(buf.data(), buf.size());
+            gr_encode(w, a.data(), a.size(), c.low);
+            w.flush();
+            const size_t len = (w.bit_pos() + 7) / 8;
+            // Bit-by-bit reading of the same bytes.
+            size_t pos = 0;
+            auto bit = [&] { const unsigned v = (buf[pos / 8] >> (pos % 8)) & 1u; pos++; return v; };
+            std::vector<int16_t> ref(a.size());
+            std::vector<unsigned> sg(a.size());
+            for (auto &x : sg) x = bit();
+            for (auto &x : ref) {
+                int32_t v = 0;
+                for (unsigned t = 0; t < c.low; t++) v |= static_cast<int32_t>(bit()) << t;
+                x = static_cast<int16_t>(v);
+            }
+            for (size_t i = 0; i < ref.size(); i++) {
+                int32_t z = 0;
+                while (bit() == 0) z++;
+                const int32_t m = (z << c.low) | ref[i];
+                ref[i] = static_cast<int16_t>(sg[i] ? -m - 1 : m);
+            }
+            ASSERT_EQ(ref, a);
+            BitReader r(buf.data(), len);
+            ASSERT_TRUE(gr_decode(r, b.data(), b.size(), c.low, c.L)) << c.low << " " << kind;
+            ASSERT_EQ(a, b) << c.low << " " << kind;
+            ASSERT_EQ(r.bit_pos(), pos);
+            for (size_t cut = len - 1; cut + 40 > len && cut > 0; cut--) {
+                BitReader rc(buf.data(), cut);
+                ASSERT_FALSE(gr_decode(rc, b.data(), b.size(), c.low, c.L)) << cut;
+            }
+        }
+    }
+}
+
 // The constant coefficient of q00 is rebuilt on 16 bits: a high part the
 // encoder never writes (>= 2^(15 - eb)) wraps to a negative value, which
 // verification then rejects.
