@@ -18,23 +18,6 @@ namespace {
 
 using namespace avx2;
 
-// Regrouping of two registers x, y into u (first halves of the butterflies)
-// and v (second halves), for the butterfly distances 4, 2 and 1; the same
-// function takes (u, v) back to (x, y).
-template <int D>
-KV_TARGET_AVX2 inline void split(__m256i x, __m256i y, __m256i &u, __m256i &v) {
-    if constexpr (D == 4) {
-        u = _mm256_permute2x128_si256(x, y, 0x20);
-        v = _mm256_permute2x128_si256(x, y, 0x31);
-    } else if constexpr (D == 2) {
-        u = _mm256_unpacklo_epi64(x, y);
-        v = _mm256_unpackhi_epi64(x, y);
-    } else {
-        u = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
-        v = _mm256_blend_epi32(_mm256_srli_epi64(x, 32), y, 0xAA);
-    }
-}
-
 // The twiddles of the 16 / (2 D) butterfly groups held by two registers, in
 // v's lane order; tw points at the first group's twiddle.
 template <int D>

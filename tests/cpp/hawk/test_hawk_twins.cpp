@@ -6,16 +6,20 @@
 // Q-norm's slot arithmetic on zero, extreme (p - 1), impulse and random slots,
 // and q00 with a zero slot at every position (not invertible), for both
 // primes and both sizes; GF(2) products on zero, all-ones, single-bit (in
-// either factor) and random operands over a nonzero accumulator.
+// either factor) and random operands over a nonzero accumulator; the
+// fixed-point FFT and inverse FFT on zeros, impulses at every position (1 and
+// the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <random>
 #include <vector>
 
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
+#include "components/hawk/fxfft.h"
 #include "components/hawk/norm_kernel.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/sampler_kernel.h"
@@ -195,6 +199,42 @@ TEST(HawkTwins, Gf2ProductsMatchPortable) {
                 gf2_mul_acc_avx2(got.data(), a.data(), b.data(), nw);
                 ASSERT_EQ(want, got) << "avx2 nw=" << nw;
             }
+#endif
+        }
+    }
+}
+
+TEST(HawkTwins, FixedPointFftMatchesPortable) {
+    std::mt19937 rng(32);
+    for (unsigned logn = 5; logn <= 10; logn++) {
+        const size_t n = size_t{1} << logn;
+        using V = std::vector<int32_t>;
+        std::vector<V> cases = {V(n, 0), V(n, INT32_MAX), V(n, INT32_MIN)};
+        for (size_t i = 0; i < n; i++)
+            for (int32_t v : {1, INT32_MAX, INT32_MIN}) {
+                V x(n, 0);
+                x[i] = v;
+                cases.push_back(x);
+            }
+        for (int k = 0; k < 50; k++) {
+            V x(n);
+            for (auto &c : x) c = static_cast<int32_t>(rng());
+            cases.push_back(x);
+        }
+        for (const V &in : cases) {
+            V wf(in), wi(in);
+            fx_fft_portable(wf.data(), logn);
+            fx_ifft_portable(wi.data(), logn);
+            auto check = [&](auto f, auto fi, const char *name) {
+                V gf(in), gi(in);
+                f(gf.data(), logn);
+                fi(gi.data(), logn);
+                ASSERT_EQ(wf, gf) << name << " fft logn=" << logn;
+                ASSERT_EQ(wi, gi) << name << " ifft logn=" << logn;
+            };
+            check(fx_fft, fx_ifft, "entry point");
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) check(fx_fft_avx2, fx_ifft_avx2, "avx2");
 #endif
         }
     }
