@@ -31,12 +31,12 @@ KV_TARGET_AVX2 void gf2_mul_acc_avx2(uint64_t *acc, const uint64_t *a, const uin
                 av[q] = _mm256_xor_si256(av[q], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 4 * q)));
         }
         // rr <- rr rotated left by one bit: word k takes the top bit of word k - 1.
-        __m256i prev = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i *>(rr + 4 * (rv - 1))), rot_words);
+        __m256i prev = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(rr + 4 * (rv - 1))), rot_words);
         for (size_t q = 0; q < rv; q++) {
-            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(rr + 4 * q));
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rr + 4 * q));
             const __m256i pv = _mm256_permutevar8x32_epi32(v, rot_words);
             const __m256i below = _mm256_blend_epi32(pv, prev, 0x03);  // words 4q - 1 .. 4q + 2
-            _mm256_store_si256(reinterpret_cast<__m256i *>(rr + 4 * q),
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(rr + 4 * q),
                                _mm256_or_si256(_mm256_slli_epi64(v, 1), _mm256_srli_epi64(below, 63)));
             prev = pv;
         }
