@@ -6,7 +6,7 @@
 #include "common/ct.h"
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
-#include "components/keccak/keccak.h"
+#include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
@@ -43,15 +43,8 @@ constexpr uint32_t loop_period(int l) {
 
 void message_representative(uint8_t mu[CRH_BYTES], const uint8_t tr[CRH_BYTES], const uint8_t *a, size_t alen,
                             const uint8_t *b, size_t blen, const uint8_t *c, size_t clen) {
-    keccak::Ctx h;
-    keccak::init(h, keccak::SHAKE256_RATE);
-    keccak::absorb(h, tr, CRH_BYTES);
-    keccak::absorb(h, a, alen);
-    keccak::absorb(h, b, blen);
-    keccak::absorb(h, c, clen);
-    keccak::finalize(h, 0x1F);
-    keccak::squeeze(h, mu, CRH_BYTES);
-    keccak::wipe(h);
+    keccak::Shake256 h;
+    h.absorb(tr, CRH_BYTES).absorb(a, alen).absorb(b, blen).absorb(c, clen).finalize().squeeze(mu, CRH_BYTES);
 }
 
 template <Params P>
@@ -80,14 +73,8 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
     // rho'' = H(K || rnd || mu, 64)
     Wiped<uint8_t[CRH_BYTES]> rhopp;
     {
-        keccak::Ctx h;
-        keccak::init(h, keccak::SHAKE256_RATE);
-        keccak::absorb(h, key, SEED_BYTES);
-        keccak::absorb(h, rnd, SEED_BYTES);
-        keccak::absorb(h, mu, CRH_BYTES);
-        keccak::finalize(h, 0x1F);
-        keccak::squeeze(h, *rhopp, CRH_BYTES);
-        keccak::wipe(h);
+        keccak::Shake256 h;
+        h.absorb(key, SEED_BYTES).absorb(rnd, SEED_BYTES).absorb(mu, CRH_BYTES).finalize().squeeze(*rhopp, CRH_BYTES);
     }
 
     Wiped<PolyVec<P.l>> yz;    // y, then z = y + c s1 in place
@@ -120,13 +107,8 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
         }
         // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
         {
-            keccak::Ctx h;
-            keccak::init(h, keccak::SHAKE256_RATE);
-            keccak::absorb(h, mu, CRH_BYTES);
-            keccak::absorb(h, *w1_bytes, sizeof *w1_bytes);
-            keccak::finalize(h, 0x1F);
-            keccak::squeeze(h, ctilde, P.ctilde_bytes);
-            keccak::wipe(h);
+            keccak::Shake256 h;
+            h.absorb(mu, CRH_BYTES).absorb(*w1_bytes, sizeof *w1_bytes).finalize().squeeze(ctilde, P.ctilde_bytes);
         }
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
