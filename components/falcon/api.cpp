@@ -30,16 +30,15 @@ template <const Params &P>
 // into the signature, the hashed point, the 48-byte sampler seed.
 template <const Params &P>
 [[nodiscard]] int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-    Wiped<SecretBasis> b;
-    Wiped<ExpandedBasis> eb;
-    if (decode_secret_key(P, *b, sk) != 0 || expand_basis(P, *eb, *b) != 0) return -1;
+    Wiped<BasisOf<P.n>> b;  // sized for the degree, as is c
+    if (decode_secret_key(P, *b, sk) != 0 || check_basis(P, *b) != 0) return -1;
     uint8_t seed[SEED_BYTES];
     WipeOnExit wipe_seed(seed, sizeof seed);
-    uint16_t c[N_MAX];
+    uint16_t c[P.n];
     int r = -1;
     if (randombytes(sig + 1, NONCE_BYTES) == 0) {
         hash_to_point(c, P.logn, sig + 1, m, mlen);
-        if (randombytes(seed, sizeof seed) == 0) r = sign_core(P, sig, *eb, c, seed);
+        if (randombytes(seed, sizeof seed) == 0) r = sign_core(P, sig, *b, c, seed);
     }
     if (r != 0) {
         secure_zero(sig, P.sig_bytes);
