@@ -68,12 +68,19 @@ void small_to_fft(double *out, const int8_t *a, unsigned logn);
 // a leaf's sigma' is out of range (not a usable Falcon key).
 [[nodiscard]] int sample_signature(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2);
 
-// Lines 4 to 11 of Sign with the nonce already in sig[1..41) and c its hashed
-// point: samples with the SHAKE256 stream of seed until a candidate is short
-// and compresses into the field, then writes header and zero padding.
-// Returns 0, or -1 when the basis is not usable.
-[[nodiscard]] int sign_core(const Params &p, uint8_t *sig, Basis b, const uint16_t *c,
-              const uint8_t seed[SEED_BYTES]);
+// What signing needs once the key has passed its checks: writes the nonce
+// into sig[1..41), the hashed point c (n values) and the 48-byte sampler
+// seed; returns 0, or -1 (a failed draw) to stop.
+struct SignPrepare {
+    void *ctx;
+    int (*fn)(void *ctx, uint8_t *sig, uint16_t *c, uint8_t *seed);
+};
+
+// Lines 3 to 11 of Sign: checks f G - g F = q, calls prepare, then samples
+// with the SHAKE256 stream of the seed until a candidate is short and
+// compresses into the field, then writes header and zero padding. Returns 0,
+// or -1 when the basis is not usable (before prepare runs) or prepare fails.
+[[nodiscard]] int sign_core(const Params &p, uint8_t *sig, Basis b, const SignPrepare &prepare);
 
 // Signing with given nonce and sampler seed: writes the fixed-length
 // signature (p.sig_bytes) of m under sk. Returns 0, or -1 when sk does not

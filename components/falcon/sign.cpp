@@ -46,47 +46,72 @@ void small_to_fft(double *out, const int8_t *a, unsigned logn) {
     fft(out, logn);
 }
 
-int check_basis(const Params &p, Basis b) {
-    // f G - g F must be the constant q: all products are below 2^23 in
-    // magnitude, far inside the exactness of the floating-point FFT.
-    const unsigned logn = p.logn;
-    Wiped<double[3][N_MAX]> w;
-    double *a = (*w)[0], *c = (*w)[1], *t = (*w)[2];
-    small_to_fft(a, b.f, logn);
-    small_to_fft(t, b.G, logn);
-    poly_mul_fft(a, t, logn);
-    small_to_fft(c, b.g, logn);
-    small_to_fft(t, b.F, logn);
-    poly_mul_fft(c, t, logn);
+namespace {
+
+// f G - g F must be the constant q: all products are below 2^23 in
+// magnitude, far inside the exactness of the floating-point FFT. bf, bg,
+// bF, bG: the FFT forms of the basis; a and c: n doubles of scratch each.
+int ntru_equation_holds(unsigned logn, const double *bf, const double *bg, const double *bF, const double *bG,
+                        double *a, double *c) {
+    const size_t n = size_t{1} << logn;
+    std::memcpy(a, bf, n * sizeof(double));
+    poly_mul_fft(a, bG, logn);
+    std::memcpy(c, bg, n * sizeof(double));
+    poly_mul_fft(c, bF, logn);
     poly_sub(a, c, logn);
     ifft(a, logn);
     uint64_t diff = static_cast<uint64_t>(fpr_rint(a[0]) - Q);
-    for (size_t j = 1; j < p.n; j++) diff |= static_cast<uint64_t>(fpr_rint(a[j]));
+    for (size_t j = 1; j < n; j++) diff |= static_cast<uint64_t>(fpr_rint(a[j]));
     KV_PUBLIC(&diff, sizeof diff);  // whether the key is a Falcon basis
-    return diff == 0 ? 0 : -1;
+    return diff == 0;
+}
+
+}  // namespace
+
+int check_basis(const Params &p, Basis b) {
+    const unsigned logn = p.logn;
+    Wiped<double[6][N_MAX]> w;
+    double(&v)[6][N_MAX] = *w;
+    small_to_fft(v[0], b.f, logn);
+    small_to_fft(v[1], b.g, logn);
+    small_to_fft(v[2], b.F, logn);
+    small_to_fft(v[3], b.G, logn);
+    return ntru_equation_holds(logn, v[0], v[1], v[2], v[3], v[4], v[5]) ? 0 : -1;
 }
 
 namespace {
 
-// One attempt at degree 2^LOGN, with its work area sized for that degree:
-// the target, the Gram matrix and ffSampling's scratch, which also holds the
-// FFT forms of the basis before and after the sampling.
+// The work area at degree 2^LOGN: the target, the Gram matrix and
+// ffSampling's scratch, which also holds the FFT forms of the basis before
+// and after the sampling.
 template <unsigned LOGN>
-int sample_at(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
+struct Work {
+    static constexpr size_t n = size_t{1} << LOGN, hn = n / 2;
+    double t0[n], t1[n], g00[hn], g11[hn], g01[n];
+    double tmp[ffsampling_tmp_doubles(LOGN)];
+    static_assert(ffsampling_tmp_doubles(LOGN) >= 4 * n, "the basis fits in the sampler's scratch");
+    double *bf() { return tmp; }
+    double *bg() { return tmp + n; }
+    double *bF() { return tmp + 2 * n; }
+    double *bG() { return tmp + 3 * n; }
+};
+
+template <unsigned LOGN>
+void basis_to_fft(Work<LOGN> &w, Basis b) {
+    small_to_fft(w.bf(), b.f, LOGN);
+    small_to_fft(w.bg(), b.g, LOGN);
+    small_to_fft(w.bF(), b.F, LOGN);
+    small_to_fft(w.bG(), b.G, LOGN);
+}
+
+// One attempt with the basis' FFT forms already in w (they are consumed).
+template <unsigned LOGN>
+int attempt(const Params &p, Work<LOGN> &wk, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
     constexpr unsigned logn = LOGN;
     constexpr size_t n = size_t{1} << LOGN, hn = n / 2;
-    struct Work {
-        double t0[n], t1[n], g00[hn], g11[hn], g01[n];
-        double tmp[ffsampling_tmp_doubles(LOGN)];
-    };
-    static_assert(ffsampling_tmp_doubles(LOGN) >= 4 * n, "the basis fits in the sampler's scratch");
-    Wiped<Work> w;
+    Work<LOGN> *w = &wk;
     double *t0 = w->t0, *t1 = w->t1;
-    double *bf = w->tmp, *bg = w->tmp + n, *bF = w->tmp + 2 * n, *bG = w->tmp + 3 * n;
-    small_to_fft(bf, b.f, logn);
-    small_to_fft(bg, b.g, logn);
-    small_to_fft(bF, b.F, logn);
-    small_to_fft(bG, b.G, logn);
+    double *bf = w->bf(), *bg = w->bg(), *bF = w->bF(), *bG = w->bG();
 
     // t = (-FFT(c) FFT(F) / q, FFT(c) FFT(f) / q)  (Algorithm 10, line 3)
     for (size_t j = 0; j < n; j++) t1[j] = c[j];
@@ -151,6 +176,13 @@ int sample_at(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int1
     return keep;
 }
 
+template <unsigned LOGN>
+int sample_at(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
+    Wiped<Work<LOGN>> w;
+    basis_to_fft(*w, b);
+    return attempt(p, *w, b, c, src, s2);
+}
+
 }  // namespace
 
 int sample_signature(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
@@ -160,16 +192,27 @@ int sample_signature(const Params &p, Basis b, const uint16_t *c, ByteSource &sr
 
 namespace {
 
-template <size_t N>
-int sign_core_at(const Params &p, uint8_t *sig, Basis b, const uint16_t *c, const uint8_t seed[SEED_BYTES]) {
+// The basis' FFT forms and the NTRU equation first (a key that fails is
+// refused before prepare runs), then prepare draws or copies the nonce and
+// seed and hashes c; the first attempt uses the forms already computed.
+template <unsigned LOGN>
+int sign_core_at(const Params &p, uint8_t *sig, Basis b, const SignPrepare &prepare) {
+    constexpr size_t n = size_t{1} << LOGN;
+    Wiped<Work<LOGN>> w;
+    basis_to_fft(*w, b);
+    if (!ntru_equation_holds(LOGN, w->bf(), w->bg(), w->bF(), w->bG(), w->t0, w->t1)) return -1;
+    uint16_t c[n];
+    Wiped<uint8_t[SEED_BYTES]> seed;
+    if (prepare.fn(prepare.ctx, sig, c, *seed) != 0) return -1;
     Wiped<ByteSource> src;
-    source_init_shake(*src, seed, SEED_BYTES);
-    int16_t s2[N];
+    source_init_shake(*src, *seed, SEED_BYTES);
+    int16_t s2[n];
     WipeOnExit wipe_s2(s2, sizeof s2);  // rejected candidates stay private
     uint8_t *field = sig + 1 + NONCE_BYTES;
     const size_t field_len = p.comp_bytes();
-    for (;;) {
-        int r = sample_signature(p, b, c, *src, s2);
+    for (bool first = true;; first = false) {
+        if (!first) basis_to_fft(*w, b);
+        int r = attempt(p, *w, b, c, *src, s2);
         if (r < 0) return -1;
         if (r == 0) continue;
         size_t len = comp_encode(field, field_len, s2, p.logn);
@@ -182,18 +225,28 @@ int sign_core_at(const Params &p, uint8_t *sig, Basis b, const uint16_t *c, cons
 
 }  // namespace
 
-int sign_core(const Params &p, uint8_t *sig, Basis b, const uint16_t *c, const uint8_t seed[SEED_BYTES]) {
-    return p.logn == 9 ? sign_core_at<N_MAX / 2>(p, sig, b, c, seed) : sign_core_at<N_MAX>(p, sig, b, c, seed);
+int sign_core(const Params &p, uint8_t *sig, Basis b, const SignPrepare &prepare) {
+    return p.logn == 9 ? sign_core_at<9>(p, sig, b, prepare) : sign_core_at<LOGN_MAX>(p, sig, b, prepare);
 }
 
 int sign_with_randomness(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk,
                          const uint8_t nonce[NONCE_BYTES], const uint8_t seed[SEED_BYTES]) {
     Wiped<SecretBasis> b;
-    if (decode_secret_key(p, *b, sk) != 0 || check_basis(p, *b) != 0) return -1;
-    std::memcpy(sig + 1, nonce, NONCE_BYTES);
-    uint16_t c[N_MAX];
-    hash_to_point(c, p.logn, sig + 1, m, mlen);
-    if (sign_core(p, sig, *b, c, seed) != 0) {
+    if (decode_secret_key(p, *b, sk) != 0) return -1;
+    struct Given {
+        const Params &p;
+        const uint8_t *m;
+        size_t mlen;
+        const uint8_t *nonce, *seed;
+    } given{p, m, mlen, nonce, seed};
+    const SignPrepare prepare{&given, [](void *ctx, uint8_t *sg, uint16_t *c, uint8_t *sd) {
+        const Given &g = *static_cast<const Given *>(ctx);
+        std::memcpy(sg + 1, g.nonce, NONCE_BYTES);
+        hash_to_point(c, g.p.logn, sg + 1, g.m, g.mlen);
+        std::memcpy(sd, g.seed, SEED_BYTES);
+        return 0;
+    }};
+    if (sign_core(p, sig, *b, prepare) != 0) {
         secure_zero(sig, p.sig_bytes);
         return -1;
     }
