@@ -58,6 +58,8 @@ void small_to_fft(double *out, const int8_t *a, unsigned logn);
 
 // Checks the NTRU equation f G - g F = q over Z for a decoded basis. Returns
 // 0, or -1 when the equation does not hold (b is then not a Falcon basis).
+// Signing makes the same check inside its own work area (sign_core); this
+// stand-alone form (48 KB of stack) serves callers that only inspect a key.
 [[nodiscard]] int check_basis(const Params &p, Basis b);
 
 // One sampling attempt of Sign (Algorithm 10, lines 3 to 9): the target of
