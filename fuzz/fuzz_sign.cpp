@@ -3,7 +3,8 @@
 // makes call number (bits 0-2) and every later one fail), the secret key (the
 // family's size, zero-padded), then the message. The result must be a
 // signature of exactly the family's size, or -1 with the signature buffer
-// wiped; never a crash or an access outside the buffers.
+// wiped or untouched (a key refused before any work); never a crash or an
+// access outside the buffers.
 #include <cstdlib>
 #include <vector>
 
@@ -31,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (siglen != f.sig_bytes) std::abort();
     } else {
         if (rc != -1) std::abort();
-        for (uint8_t b : sig)
-            if (b != 0) std::abort();  // a failed signature leaves nothing behind
+        // A failed signature leaves nothing behind: all zero, or all as it was.
+        bool zero = true, untouched = true;
+        for (uint8_t b : sig) {
+            zero = zero && b == 0;
+            untouched = untouched && b == 0xa5;
+        }
+        if (!zero && !untouched) std::abort();
     }
     return 0;
 }
