@@ -32,10 +32,7 @@ template <const Params &P>
 [[nodiscard]] int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
     Wiped<SecretBasis> b;
     Wiped<ExpandedBasis> eb;
-    if (decode_secret_key(P, *b, sk) != 0 || expand_basis(P, *eb, *b) != 0) {
-        secure_zero(sig, P.sig_bytes);  // every failure leaves the output wiped
-        return -1;
-    }
+    if (decode_secret_key(P, *b, sk) != 0 || expand_basis(P, *eb, *b) != 0) return -1;
     uint8_t seed[SEED_BYTES];
     WipeOnExit wipe_seed(seed, sizeof seed);
     uint16_t c[N_MAX];
