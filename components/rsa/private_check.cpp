@@ -46,29 +46,37 @@ void multiply(uint8_t *n, const uint8_t *a, const uint8_t *b, size_t F) {
     }
 }
 
+// 0 when x^e mod n == em (n, x, em: L bytes), -1 otherwise.
+[[nodiscard]] int raised_equals(const uint8_t *n, const uint8_t *s, const uint8_t *em, size_t L, uint32_t e) {
+    uint8_t x[kMaxModulusBytes];
+    WipeOnExit wipe_x(x, sizeof x);
+    std::memcpy(x, s, L);
+    KV_PUBLIC(x, L);  // the signature, about to be released or wiped
+    ExponentBytes eb = exponent_bytes(e);
+    br_rsa_public_key key{const_cast<uint8_t *>(n), L, eb.bytes, eb.len};
+    // BearSSL answers 0 when n has a zero top byte or is even, or x >= n.
+    const uint32_t computed = br_rsa_i31_public(x, L, &key);
+    const int differs = ct::memcmp_ct(x, em, L);
+    int verdict = (computed == 1 && differs == 0) ? 0 : -1;
+    KV_PUBLIC(&verdict, sizeof verdict);  // a mismatch is a fault or the other exponent, not a secret
+    return verdict;
+}
+
 }  // namespace
 
 int check_private_result(const Params &p, const uint8_t *s, const uint8_t *em, const uint8_t *sk) {
     const size_t L = p.modulus_bytes(), F = p.field_bytes();
     static_assert(kMaxModulusBytes % 8 == 0);
     if (L > kMaxModulusBytes || F % 4 != 0) return -1;
-    uint8_t n[kMaxModulusBytes], x[kMaxModulusBytes];
-    WipeOnExit wipe_n(n, sizeof n), wipe_x(x, sizeof x);
+    uint8_t n[kMaxModulusBytes];
+    WipeOnExit wipe_n(n, sizeof n);
     multiply(n, sk, sk + F, F);
     // Declared public: n = p·q is the key's public modulus (for a key whose
     // fields do not belong together it is still no more than the fields'
     // product, and the operation fails below).
     KV_PUBLIC(n, L);
-    std::memcpy(x, s, L);
-    KV_PUBLIC(x, L);  // the signature, about to be released or wiped
-    ExponentBytes e = exponent_bytes(p.e);
-    br_rsa_public_key key{n, L, e.bytes, e.len};
-    // BearSSL answers 0 when n has a zero top byte or is even, or x >= n.
-    const uint32_t computed = br_rsa_i31_public(x, L, &key);
-    const int differs = ct::memcmp_ct(x, em, L);
-    int verdict = (computed == 1 && differs == 0) ? 0 : -1;
-    KV_PUBLIC(&verdict, sizeof verdict);  // a mismatch is a fault, not a property of the key's secrets
-    return verdict;
+    if (raised_equals(n, s, em, L, p.e) == 0) return 0;
+    return raised_equals(n, s, em, L, p.e == 3 ? 65537 : 3);
 }
 
 }  // namespace kv::rsa

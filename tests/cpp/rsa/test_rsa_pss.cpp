@@ -307,6 +307,10 @@ TEST(RsaPss, SignChecksThePrivateResult) {
         ASSERT_EQ(sign(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), 0);
         VerifyFn verify = e == 3 ? rsa2048e3pss_crypto_sign_verify : rsa2048pss_crypto_sign_verify;
         EXPECT_EQ(verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), 0);
+        // So does the other exponent family's sign (signing does not involve e).
+        SignFn other = e == 3 ? rsa2048pss_crypto_sign_signature : rsa2048e3pss_crypto_sign_signature;
+        ASSERT_EQ(other(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), 0);
+        EXPECT_EQ(verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), 0);
     }
 }
 
