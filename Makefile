@@ -2,14 +2,17 @@
 #   make bench   set up, then run the main job (kelvarin bench --compare)
 #   make test    set up, then run every test: C++ and Python, then both again
 #                under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-#                constant-time checks under valgrind, and a short fuzzing pass
+#                constant-time checks under valgrind; the C++ suites and the
+#                valgrind checks run on both kernel paths (AVX2 and portable),
+#                the Python suite once more against a build with only the
+#                portable kernels (-DKV_PORTABLE=ON); and a short fuzzing pass
 PYTHON ?= python3
 JOBS ?= 2
 # The interpreter is not instrumented: the sanitizer runtime is preloaded, with
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench test test-cpp test-python test-sanitize test-ct fuzz fuzz-build test-fuzz clean
+.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -17,7 +20,7 @@ setup:
 bench: setup
 	kelvarin bench --compare --plot bench.png
 
-test: setup test-cpp test-python test-sanitize test-ct test-fuzz
+test: setup test-cpp test-python test-portable test-sanitize test-ct test-fuzz
 
 test-cpp:
 	cmake -S . -B build-test -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF
@@ -27,6 +30,12 @@ test-cpp:
 # Against the installed package (the source tree holds no importable module).
 test-python:
 	$(PYTHON) -m pytest -p no:cacheprovider tests/python
+
+# The Python suite against a module built with only the portable kernels.
+test-portable:
+	cmake -S . -B build-portable -G Ninja -DKV_PORTABLE=ON -DPython_EXECUTABLE=$(PYTHON)
+	cmake --build build-portable -j$(JOBS)
+	PYTHONPATH=$(CURDIR)/build-portable:$(CURDIR)/python $(PYTHON) -m pytest -p no:cacheprovider tests/python
 
 test-sanitize:
 	cmake -S . -B build-asan -G Ninja -DKV_TESTS=ON -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -66,4 +75,4 @@ test-fuzz:
 	$(MAKE) fuzz FUZZ_SECONDS=40
 
 clean:
-	rm -rf build build-test build-asan build-ct build-fuzz
+	rm -rf build build-test build-asan build-ct build-portable build-fuzz

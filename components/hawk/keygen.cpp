@@ -42,7 +42,7 @@ static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAW
     uint32_t zero = 0;
     for (size_t k = 0; k < n; k++) {
         const size_t r = n - 1 - k;
-        const uint32_t v = mp_add(mp_mmul(a[k], a[r], m), mp_mmul(b[k], b[r], m), m.p);
+        const uint32_t v = mod31::add(mod31::mmul(a[k], a[r], m), mod31::mmul(b[k], b[r], m), m.p);
         zero |= ct::mask_zero32(v);
     }
     KV_PUBLIC(&zero, sizeof zero);  // rejection decision only

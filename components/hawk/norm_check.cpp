@@ -12,8 +12,8 @@ namespace {
 uint32_t mont_pow(uint32_t x, uint32_t e, const ModP &m) {
     uint32_t r = m.one;
     while (e) {
-        if (e & 1) r = mp_mmul(r, x, m);
-        x = mp_mmul(x, x, m);
+        if (e & 1) r = mod31::mmul(r, x, m);
+        x = mod31::mmul(x, x, m);
         e >>= 1;
     }
     return r;
@@ -23,7 +23,7 @@ uint32_t mont_pow(uint32_t x, uint32_t e, const ModP &m) {
 void ntt_mont(uint32_t *a, unsigned logn, const ModP &m) {
     const size_t n = size_t{1} << logn;
     mp_ntt(a, logn, m);
-    for (size_t i = 0; i < n; i++) a[i] = mp_mmul(a[i], m.r2, m);
+    for (size_t i = 0; i < n; i++) a[i] = mod31::mmul(a[i], m.r2, m);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ bool q_norm_mod(const Params &P, const ModP &m, const int16_t *q00, const int16_
     ntt_mont(Q, logn, m);
     mp_load16(A, q01, logn, p);
     ntt_mont(A, logn, m);
-    for (size_t i = 0; i < n; i++) E[i] = mp_set(w0[i], p);
+    for (size_t i = 0; i < n; i++) E[i] = mod31::from_signed(w0[i], p);
     ntt_mont(E, logn, m);
     mp_load16(C, w1, logn, p);
     ntt_mont(C, logn, m);
@@ -46,28 +46,28 @@ bool q_norm_mod(const Params &P, const ModP &m, const int16_t *q00, const int16_
     uint32_t acc = m.one;
     for (size_t i = 0; i < n; i++) {
         V[i] = acc;
-        acc = mp_mmul(acc, Q[i], m);
+        acc = mod31::mmul(acc, Q[i], m);
     }
     if (acc == 0) return false;
     uint32_t inv = mont_pow(acc, p - 2, m);
     for (size_t i = n; i-- > 0;) {
-        V[i] = mp_mmul(V[i], inv, m);  // 1 / Q[i]
-        inv = mp_mmul(inv, Q[i], m);
+        V[i] = mod31::mmul(V[i], inv, m);  // 1 / Q[i]
+        inv = mod31::mmul(inv, Q[i], m);
     }
     // d = w1 / q00 (into V), e = w0 + q01 d (into E).
     for (size_t i = 0; i < n; i++) {
-        V[i] = mp_mmul(C[i], V[i], m);
-        E[i] = mp_add(E[i], mp_mmul(A[i], V[i], m), p);
+        V[i] = mod31::mmul(C[i], V[i], m);
+        E[i] = mod31::add(E[i], mod31::mmul(A[i], V[i], m), p);
     }
     // Sum over one slot of each pair (k, n-1-k) of q00 e e* + d w1*.
     uint32_t sum = 0;
     for (size_t k = 0; k < n / 2; k++) {
         const size_t r = n - 1 - k;
-        const uint32_t a = mp_mmul(Q[k], mp_mmul(E[k], E[r], m), m);
-        const uint32_t b = mp_mmul(V[k], C[r], m);
-        sum = mp_add(sum, mp_add(a, b, p), p);
+        const uint32_t a = mod31::mmul(Q[k], mod31::mmul(E[k], E[r], m), m);
+        const uint32_t b = mod31::mmul(V[k], C[r], m);
+        sum = mod31::add(sum, mod31::add(a, b, p), p);
     }
-    *T = mp_mmul(sum, 1, m);
+    *T = mod31::mmul(sum, 1, m);
     return true;
 }
 

@@ -24,18 +24,18 @@ void quad_form(unsigned logn, const int8_t *f, const int8_t *g, const int16_t *F
     mp_ntt(D, logn, m);
     for (size_t k = 0; k < n; k++) {
         const size_t r = n - 1 - k;
-        e00[k] = mp_add(mp_mmul(A[k], A[r], m), mp_mmul(B[k], B[r], m), m.p);
-        e01[k] = mp_add(mp_mmul(C[k], A[r], m), mp_mmul(D[k], B[r], m), m.p);
-        e11[k] = mp_add(mp_mmul(C[k], C[r], m), mp_mmul(D[k], D[r], m), m.p);
+        e00[k] = mod31::add(mod31::mmul(A[k], A[r], m), mod31::mmul(B[k], B[r], m), m.p);
+        e01[k] = mod31::add(mod31::mmul(C[k], A[r], m), mod31::mmul(D[k], B[r], m), m.p);
+        e11[k] = mod31::add(mod31::mmul(C[k], C[r], m), mod31::mmul(D[k], D[r], m), m.p);
     }
     mp_intt(e00, logn, m);
     mp_intt(e01, logn, m);
     mp_intt(e11, logn, m);
     // The slot products carry a factor 1/R; one Montgomery product by R^2 removes it.
     for (size_t i = 0; i < n; i++) {
-        q00[i] = mp_norm(mp_mmul(e00[i], m.r2, m), m.p);
-        q01[i] = mp_norm(mp_mmul(e01[i], m.r2, m), m.p);
-        q11[i] = mp_norm(mp_mmul(e11[i], m.r2, m), m.p);
+        q00[i] = mod31::to_signed(mod31::mmul(e00[i], m.r2, m), m.p);
+        q01[i] = mod31::to_signed(mod31::mmul(e01[i], m.r2, m), m.p);
+        q11[i] = mod31::to_signed(mod31::mmul(e11[i], m.r2, m), m.p);
     }
 }
 

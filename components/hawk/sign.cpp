@@ -37,15 +37,15 @@ void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d
     mp_ntt(a, logn, m);
     mp_load8(b, d1, logn, m.p);
     mp_ntt(b, logn, m);
-    for (size_t i = 0; i < n; i++) a[i] = mp_mmul(a[i], b[i], m);
+    mod31::mul_pointwise(a, b, n, m);
     mp_load8(b, g, logn, m.p);
     mp_ntt(b, logn, m);
     mp_load8(c, d0, logn, m.p);
     mp_ntt(c, logn, m);
-    for (size_t i = 0; i < n; i++) a[i] = mp_sub(a[i], mp_mmul(b[i], c[i], m), m.p);
+    for (size_t i = 0; i < n; i++) a[i] = mod31::sub(a[i], mod31::mmul(b[i], c[i], m), m.p);
     mp_intt(a, logn, m);
     // The products carry a factor 1/R; multiplying by R^2 in Montgomery form restores them.
-    for (size_t i = 0; i < n; i++) w1[i] = mp_norm(mp_mmul(a[i], m.r2, m), m.p);
+    for (size_t i = 0; i < n; i++) w1[i] = mod31::to_signed(mod31::mmul(a[i], m.r2, m), m.p);
 }
 
 static_assert(sign_need(HAWK512) == sign_scratch_for(512) && sign_need(HAWK1024) == sign_scratch_for(1024));

@@ -13,7 +13,10 @@ inline constexpr uint32_t SHA3_256_RATE = 136;
 inline constexpr uint32_t SHA3_512_RATE = 72;
 
 // Keccak-f[1600] on 25 lanes (lane x + 5y at index x + 5y, FIPS 202 section 3.1).
+// Chooses the BMI1/BMI2 build of the same code at run time where available.
 void f1600(uint64_t st[25]);
+// The portable permutation (the twin the tests compare against).
+void f1600_portable(uint64_t st[25]);
 
 // A sponge: the state, the byte position inside the current block (absorbing,
 // then squeezing) and the rate in bytes.

@@ -3,56 +3,18 @@
 // zeta = 1753 is a primitive 512th root of unity mod q (FIPS 204 section 7.5).
 #include "components/mldsa/ntt.h"
 
-#include <array>
-
 #include "common/secure_zero.h"
 #include "components/mldsa/field.h"
+#include "components/mldsa/native/x86_64/kernels.h"
+#include "components/mldsa/ntt_tables.h"
+#include "common/cpu.h"
 
 namespace kv::mldsa {
 namespace {
 
-constexpr int64_t kZeta = 1753;
-
-constexpr int64_t pow_mod(int64_t b, int e) {
-    int64_t r = 1;
-    b %= Q;
-    while (e > 0) {
-        if (e & 1) r = r * b % Q;
-        b = b * b % Q;
-        e >>= 1;
-    }
-    return r;
-}
-
-constexpr int bitrev8(int x) {
-    int r = 0;
-    for (int i = 0; i < 8; i++) r |= ((x >> i) & 1) << (7 - i);
-    return r;
-}
-
-// zetas[m] = zeta^BitRev8(m) * 2^32 mod q, centred (Montgomery form).
-constexpr std::array<int32_t, 256> make_zetas() {
-    std::array<int32_t, 256> z{};
-    for (int m = 0; m < 256; m++) {
-        int64_t v = pow_mod(kZeta, bitrev8(m)) * ((int64_t{1} << 32) % Q) % Q;
-        if (v > (Q - 1) / 2) v -= Q;
-        z[static_cast<size_t>(m)] = static_cast<int32_t>(v);
-    }
-    return z;
-}
-
-constexpr std::array<int32_t, 256> kZetas = make_zetas();
-static_assert(pow_mod(kZeta, 256) == Q - 1, "1753 must have order 512");
-
-// 256^-1 * 2^64 mod q: the final scaling of the inverse NTT, so that one
-// Montgomery reduction leaves a factor 2^32 / 256.
-constexpr int32_t kInvNScale = static_cast<int32_t>(
-    pow_mod(256, Q - 2) * ((int64_t{1} << 32) % Q) % Q * ((int64_t{1} << 32) % Q) % Q);
-
-// The last layer of the inverse NTT folds the final scaling into its twiddle:
-// -zetas[1] * kInvNScale * 2^-32 mod q.
-constexpr int32_t kLastScaledZeta = static_cast<int32_t>(
-    (Q - kZetas[1]) % Q * int64_t{kInvNScale} % Q * pow_mod((int64_t{1} << 32) % Q, Q - 2) % Q);
+using ntt_tables::kZetas;
+using ntt_tables::kInvNScale;
+using ntt_tables::kLastScaledZeta;
 
 // One layer of Algorithm 41: butterflies at distance LEN, twiddles zetas[m + 1 ...].
 template <int LEN>
@@ -82,7 +44,7 @@ inline void inverse_layer(int32_t a[256], int &m) {
 
 }  // namespace
 
-void ntt_kernel(int32_t a[256]) {
+void ntt_kernel_portable(int32_t a[256]) {
     int m = 0;
     forward_layer<128>(a, m);
     forward_layer<64>(a, m);
@@ -94,7 +56,7 @@ void ntt_kernel(int32_t a[256]) {
     forward_layer<1>(a, m);
 }
 
-void invntt_kernel(int32_t a[256]) {
+void invntt_kernel_portable(int32_t a[256]) {
     int m = 256;
     inverse_layer<1>(a, m);
     inverse_layer<2>(a, m);
@@ -112,11 +74,11 @@ void invntt_kernel(int32_t a[256]) {
     }
 }
 
-void pointwise_kernel(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
+void pointwise_kernel_portable(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
     for (int i = 0; i < 256; i++) out[i] = montgomery_reduce(static_cast<int64_t>(a[i]) * b[i]);
 }
 
-void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+void row_product_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
     int64_t acc[256];
     for (int i = 0; i < 256; i++) acc[i] = static_cast<int64_t>(a[i]) * v[i];
     for (int j = 1; j < n; j++) {
@@ -125,6 +87,34 @@ void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, in
     }
     for (int i = 0; i < 256; i++) out[i] = montgomery_reduce(acc[i]);
     secure_zero(acc, sizeof acc);
+}
+
+void ntt_kernel(int32_t a[256]) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return ntt_kernel_avx2(a);
+#endif
+    ntt_kernel_portable(a);
+}
+
+void invntt_kernel(int32_t a[256]) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return invntt_kernel_avx2(a);
+#endif
+    invntt_kernel_portable(a);
+}
+
+void pointwise_kernel(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return pointwise_kernel_avx2(out, a, b);
+#endif
+    pointwise_kernel_portable(out, a, b);
+}
+
+void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return row_product_kernel_avx2(out, a, v, n);
+#endif
+    row_product_kernel_portable(out, a, v, n);
 }
 
 }  // namespace kv::mldsa

@@ -23,4 +23,11 @@ void pointwise_kernel(int32_t out[256], const int32_t a[256], const int32_t b[25
 // |out_i| < q.
 void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n);
 
+// The portable twins of the four kernels above (the dispatching entry points
+// choose the AVX2 kernels where the processor has them; the tests compare).
+void ntt_kernel_portable(int32_t a[256]);
+void invntt_kernel_portable(int32_t a[256]);
+void pointwise_kernel_portable(int32_t out[256], const int32_t a[256], const int32_t b[256]);
+void row_product_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n);
+
 }  // namespace kv::mldsa

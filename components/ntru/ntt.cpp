@@ -1,39 +1,16 @@
 // Products of polynomials modulo x^m+1 in a residue number system (Falcon
-// specification v1.2, section 4.4.3 "RNS and NTT"): the negacyclic NTT
-// modulo two primes p = 1 mod 2048 below 2^31 (Montgomery arithmetic), and
-// the Chinese remainder theorem back to signed integers below 2^61.
+// specification v1.2, section 4.4.3 "RNS and NTT"): negacyclic NTTs modulo
+// primes p = 1 mod 2048 below 2^31 (the shared arithmetic of common/mod31.h),
+// and the Chinese remainder theorem back to signed integers.
+#include "common/mod31.h"
 #include "components/ntru/internal.h"
 
 namespace kv::ntru {
 
 namespace {
 
-constexpr uint64_t modpow(uint64_t b, uint64_t e, uint64_t p) {
-    uint64_t r = 1;
-    b %= p;
-    while (e != 0) {
-        if ((e & 1) != 0) r = r * b % p;
-        b = b * b % p;
-        e >>= 1;
-    }
-    return r;
-}
-
-struct Prime {
-    uint32_t p;
-    uint32_t p0i;  // -1/p mod 2^32
-    uint32_t r2;   // 2^64 mod p
-    uint32_t psi;  // primitive 2048-th root of unity (plain value)
-};
-
-constexpr Prime make_prime(uint32_t p) {
-    uint32_t iv = p;
-    for (int i = 0; i < 5; i++) iv *= 2u - p * iv;
-    uint64_t r = (uint64_t{1} << 32) % p;
-    uint64_t g = 2;
-    while (modpow(g, (p - 1) / 2, p) != p - 1) g++;  // a quadratic non-residue
-    return Prime{p, 0u - iv, static_cast<uint32_t>(r * r % p), static_cast<uint32_t>(modpow(g, (p - 1) / 2048, p))};
-}
+using mod31::pow_mod;
+using Prime = mod31::Prime;
 
 constexpr bool is_prime(uint32_t n) {
     // Deterministic Miller-Rabin for 32-bit n (bases 2, 7, 61).
@@ -47,7 +24,7 @@ constexpr bool is_prime(uint32_t n) {
     const uint32_t bases[3] = {2u, 7u, 61u};
     for (uint32_t a : bases) {
         if (a % n == 0) continue;
-        uint64_t x = modpow(a, d, n);
+        uint64_t x = pow_mod(a, d, n);
         if (x == 1 || x == n - 1) continue;
         bool comp = true;
         for (unsigned i = 1; i < r && comp; i++) {
@@ -59,97 +36,37 @@ constexpr bool is_prime(uint32_t n) {
     return true;
 }
 
-// The kMaxPrimes largest primes below 2^31 that are 1 mod 2048.
+// The kMaxPrimes largest primes below 2^31 that are 1 mod 2048, with a
+// primitive 2048-th root of unity of each.
 struct PrimeTable {
     Prime p[kMaxPrimes];
+    uint32_t psi[kMaxPrimes];
 };
 constexpr PrimeTable make_table() {
     PrimeTable t{};
     uint32_t c = 0x80000001u - 2048u;
     for (size_t k = 0; k < kMaxPrimes; c -= 2048) {
-        if (is_prime(c)) t.p[k++] = make_prime(c);
+        if (is_prime(c)) {
+            t.p[k] = mod31::make_prime(c);
+            t.psi[k++] = mod31::root_2048(c);
+        }
     }
     return t;
 }
 constexpr PrimeTable kPrimes = make_table();
 static_assert(kPrimes.p[0].p == 2147473409u);
-static_assert(modpow(kPrimes.p[0].psi, 1024, kPrimes.p[0].p) == kPrimes.p[0].p - 1);
-static_assert(modpow(kPrimes.p[kMaxPrimes - 1].psi, 1024, kPrimes.p[kMaxPrimes - 1].p) ==
+static_assert(pow_mod(kPrimes.psi[0], 1024, kPrimes.p[0].p) == kPrimes.p[0].p - 1);
+static_assert(pow_mod(kPrimes.psi[kMaxPrimes - 1], 1024, kPrimes.p[kMaxPrimes - 1].p) ==
               kPrimes.p[kMaxPrimes - 1].p - 1);
 
-inline uint32_t mmul(uint32_t a, uint32_t b, const Prime &P) {
-    uint64_t z = static_cast<uint64_t>(a) * b;
-    uint32_t w = static_cast<uint32_t>(z) * P.p0i;
-    uint32_t d = static_cast<uint32_t>((z + static_cast<uint64_t>(w) * P.p) >> 32);
-    d -= P.p;
-    return d + (P.p & (0u - (d >> 31)));
-}
-inline uint32_t madd(uint32_t a, uint32_t b, uint32_t p) {
-    uint32_t d = a + b - p;
-    return d + (p & (0u - (d >> 31)));
-}
-inline uint32_t msub(uint32_t a, uint32_t b, uint32_t p) {
-    uint32_t d = a - b;
-    return d + (p & (0u - (d >> 31)));
-}
-
-// gm[rev(k)] = psi_m^k R, igm[rev(k)] = psi_m^-k R (Montgomery form), where
-// psi_m is a primitive 2m-th root of unity and rev reverses log2(m) bits.
-void make_tables(uint32_t *gm, uint32_t *igm, size_t m, unsigned logm, const Prime &P) {
-    uint32_t psi = static_cast<uint32_t>(modpow(P.psi, 1024 / m, P.p));
-    uint32_t ipsi = static_cast<uint32_t>(modpow(psi, 2 * m - 1, P.p));
-    uint32_t R = static_cast<uint32_t>((uint64_t{1} << 32) % P.p);
-    uint32_t x = R, y = R;
-    uint32_t psim = mmul(psi, P.r2, P), ipsim = mmul(ipsi, P.r2, P);
-    for (size_t k = 0; k < m; k++) {
-        size_t r = 0;
-        for (unsigned b = 0; b < logm; b++) r |= ((k >> b) & 1) << (logm - 1 - b);
-        gm[r] = x;
-        igm[r] = y;
-        x = mmul(x, psim, P);
-        y = mmul(y, ipsim, P);
-    }
-}
-
-void ntt(uint32_t *a, size_t m, const uint32_t *gm, const Prime &P) {
-    size_t t = m;
-    for (size_t u = 1; u < m; u <<= 1) {
-        size_t ht = t >> 1;
-        for (size_t i = 0, j1 = 0; i < u; i++, j1 += t) {
-            uint32_t s = gm[u + i];
-            for (size_t j = j1; j < j1 + ht; j++) {
-                uint32_t x = a[j], y = mmul(a[j + ht], s, P);
-                a[j] = madd(x, y, P.p);
-                a[j + ht] = msub(x, y, P.p);
-            }
-        }
-        t = ht;
-    }
-}
-
-// Inverse of ntt() up to the factor m (removed by the caller).
-void intt(uint32_t *a, size_t m, const uint32_t *igm, const Prime &P) {
-    size_t t = 1;
-    for (size_t u = m; u > 1; u >>= 1) {
-        size_t hm = u >> 1, dt = t << 1;
-        for (size_t i = 0, j1 = 0; i < hm; i++, j1 += dt) {
-            uint32_t s = igm[hm + i];
-            for (size_t j = j1; j < j1 + t; j++) {
-                uint32_t x = a[j], y = a[j + t];
-                a[j] = madd(x, y, P.p);
-                a[j + t] = mmul(msub(x, y, P.p), s, P);
-            }
-        }
-        t = dt;
-    }
-}
+using mod31::mmul;
 
 // Residue modulo P.p of the signed big integer x[0..w).
 inline uint32_t to_residue(const Limb *x, size_t w, uint32_t t31, uint32_t wrap, const Prime &P) {
     uint32_t r = 0;
-    for (size_t j = w; j-- > 0;) r = madd(mmul(r, t31, P), msub(x[j], P.p, P.p), P.p);
+    for (size_t j = w; j-- > 0;) r = mod31::add(mmul(r, t31, P), mod31::sub(x[j], P.p, P.p), P.p);
     // Two's complement: subtract 2^(31w) for negative values.
-    return msub(r, wrap & big_sign(x, w), P.p);
+    return mod31::sub(r, wrap & big_sign(x, w), P.p);
 }
 
 }  // namespace
@@ -178,22 +95,22 @@ bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
     for (size_t k = 0; k < np; k++) {
         const Prime &P = kPrimes.p[k];
         uint32_t t31 = mmul(static_cast<uint32_t>((uint64_t{1} << 31) % P.p), P.r2, P);
-        uint32_t wrapa = static_cast<uint32_t>(modpow(2, 31 * wa, P.p));
-        uint32_t wrapb = static_cast<uint32_t>(modpow(2, 31 * wb, P.p));
-        make_tables(gm, igm, m, logm, P);
+        uint32_t wrapa = static_cast<uint32_t>(pow_mod(2, 31 * wa, P.p));
+        uint32_t wrapb = static_cast<uint32_t>(pow_mod(2, 31 * wb, P.p));
+        mod31::make_twiddles(gm, igm, logm, pow_mod(kPrimes.psi[k], 1024 / m, P.p), P);
         for (size_t i = 0; i < m; i++) {
             A[i] = to_residue(a.coef(i), wa, t31, wrapa, P);
             B[i] = to_residue(b.coef(i), wb, t31, wrapb, P);
         }
-        ntt(A, m, gm, P);
-        ntt(B, m, gm, P);
-        for (size_t i = 0; i < m; i++) A[i] = mmul(A[i], B[i], P);
-        intt(A, m, igm, P);
+        mod31::ntt(A, logm, gm, P);
+        mod31::ntt(B, logm, gm, P);
+        mod31::mul_pointwise(A, B, m, P);
+        mod31::intt(A, logm, igm, P);
         // A holds m c R^-1; multiplying by R^2/m in Montgomery form gives c.
         uint32_t minv = P.p - (P.p - 1) / static_cast<uint32_t>(m);
         uint32_t K = static_cast<uint32_t>(static_cast<uint64_t>(P.r2) * minv % P.p);
-        uint32_t off = static_cast<uint32_t>(modpow(2, pb - 1, P.p));
-        for (size_t i = 0; i < m; i++) res[k * m + i] = madd(mmul(A[i], K, P), off, P.p);
+        uint32_t off = static_cast<uint32_t>(pow_mod(2, pb - 1, P.p));
+        for (size_t i = 0; i < m; i++) res[k * m + i] = mod31::add(mmul(A[i], K, P), off, P.p);
     }
     // Garner: x = d0 + d1 p0 + d2 p0 p1 + ..., d_k = (r_k - (d0 + ... )) / (p0..p_{k-1}) mod p_k.
     // gm[k] = 1/(p0...p_{k-1}) mod p_k (Montgomery form), igm[k*np + j] = p_j mod p_k (Montgomery form).
@@ -206,15 +123,15 @@ bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
             prod = prod * (kPrimes.p[j].p % P.p) % P.p;
             pm[k * np + j] = mmul(kPrimes.p[j].p % P.p, P.r2, P);
         }
-        pinv[k] = mmul(static_cast<uint32_t>(modpow(prod, P.p - 2, P.p)), P.r2, P);
+        pinv[k] = mmul(static_cast<uint32_t>(pow_mod(prod, P.p - 2, P.p)), P.r2, P);
     }
     for (size_t i = 0; i < m; i++) {
         uint32_t *d = B;  // digits d_0..d_{np-1} (np <= m)
         for (size_t k = 0; k < np; k++) {
             const Prime &P = kPrimes.p[k];
             uint32_t v = 0;
-            for (size_t j = k; j-- > 0;) v = madd(mmul(v, pm[k * np + j], P), msub(d[j], P.p, P.p), P.p);
-            d[k] = mmul(msub(res[k * m + i], v, P.p), pinv[k], P);
+            for (size_t j = k; j-- > 0;) v = mod31::add(mmul(v, pm[k * np + j], P), mod31::sub(d[j], P.p, P.p), P.p);
+            d[k] = mmul(mod31::sub(res[k * m + i], v, P.p), pinv[k], P);
         }
         // x = d_{np-1}; x = x p_k + d_k for k = np-2 .. 0.
         for (size_t j = 0; j < wx; j++) x[j] = 0;

@@ -81,9 +81,9 @@ TEST(HawkModP, NttProductsAdjointAndRoundTrip) {
             for (size_t i = 1; i < n; i++) adj[i] = -a[n - i];
             std::vector<uint32_t> A(n), B(n), Adj(n);
             for (size_t i = 0; i < n; i++) {
-                A[i] = mp_set(a[i], m->p);
-                B[i] = mp_set(b[i], m->p);
-                Adj[i] = mp_set(adj[i], m->p);
+                A[i] = kv::mod31::from_signed(a[i], m->p);
+                B[i] = kv::mod31::from_signed(b[i], m->p);
+                Adj[i] = kv::mod31::from_signed(adj[i], m->p);
             }
             std::vector<uint32_t> A0 = A;
             mp_ntt(A.data(), logn, *m);
@@ -92,15 +92,15 @@ TEST(HawkModP, NttProductsAdjointAndRoundTrip) {
             // The adjoint is the reversal of the slots.
             for (size_t k = 0; k < n; k++) ASSERT_EQ(Adj[k], A[n - 1 - k]) << k;
             std::vector<uint32_t> C(n);
-            for (size_t k = 0; k < n; k++) C[k] = mp_mmul(mp_mmul(A[k], B[k], *m), m->r2, *m);
+            for (size_t k = 0; k < n; k++) C[k] = kv::mod31::mmul(kv::mod31::mmul(A[k], B[k], *m), m->r2, *m);
             mp_intt(C.data(), logn, *m);
             EXPECT_EQ(C, schoolbook(a, b, m->p));
             mp_intt(A.data(), logn, *m);
             EXPECT_EQ(A, A0);
         }
     }
-    EXPECT_EQ(mp_norm(MODP1.p - 5, MODP1.p), -5);
-    EXPECT_EQ(mp_norm(MODP1.p / 2, MODP1.p), static_cast<int32_t>(MODP1.p / 2));
+    EXPECT_EQ(kv::mod31::to_signed(MODP1.p - 5, MODP1.p), -5);
+    EXPECT_EQ(kv::mod31::to_signed(MODP1.p / 2, MODP1.p), static_cast<int32_t>(MODP1.p / 2));
 }
 
 TEST(HawkGolombRice, RoundTripAndLimits) {

@@ -1,0 +1,88 @@
+// Micro-benchmark of the vector kernels against their portable twins, in one
+// process with interleaved rounds (best of several, CPU time): Keccak-f[1600]
+// single and four-way, SHAKE256 over 1 MiB, ML-DSA's NTT / inverse NTT, and
+// ML-DSA-44/65/87 key generation, signing and verification. Prints one line
+// per figure: both paths and their ratio. Built with the tests (it needs the
+// test-only switch of common/cpu.h).
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "common/cpu.h"
+#include "components/keccak/keccak.h"
+#include "components/keccak/keccak4.h"
+#include "components/mldsa/mldsa.h"
+#include "components/mldsa/ntt.h"
+
+namespace {
+
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Operations per second of f (n calls per timing), best of `rounds` on each
+// path, the two paths interleaved.
+template <class F>
+void compare(const char *name, int n, F &&f, int rounds = 7) {
+    double best[2] = {0, 0};
+    for (int r = 0; r < rounds; r++)
+        for (int path = 0; path < 2; path++) {
+            kv::cpu::force_portable_for_testing(path == 1);
+            const double t0 = cpu_seconds();
+            for (int i = 0; i < n; i++) f();
+            const double rate = n / (cpu_seconds() - t0);
+            if (rate > best[path]) best[path] = rate;
+        }
+    kv::cpu::force_portable_for_testing(false);
+    std::printf("%-28s %14.0f %14.0f %7.2f\n", name, best[0], best[1], best[0] / best[1]);
+}
+
+template <kv::mldsa::Params P>
+void mldsa(const char *name) {
+    std::vector<uint8_t> pk(P.pk_bytes), sk(P.sk_bytes), sig(P.sig_bytes);
+    uint8_t xi[32] = {1}, rnd[32] = {2}, msg[48] = {3};
+    kv::mldsa::keygen_internal<P>(pk.data(), sk.data(), xi);
+    if (kv::mldsa::sign_message<P>(sig.data(), msg, sizeof msg, nullptr, 0, rnd, sk.data()) != 0) return;
+    char label[64];
+    std::snprintf(label, sizeof label, "%s keygen", name);
+    compare(label, 200, [&] {
+        xi[0]++;
+        kv::mldsa::keygen_internal<P>(pk.data(), sk.data(), xi);
+    });
+    kv::mldsa::keygen_internal<P>(pk.data(), sk.data(), xi);
+    std::snprintf(label, sizeof label, "%s sign", name);
+    compare(label, 100, [&] {
+        rnd[0]++;
+        if (kv::mldsa::sign_message<P>(sig.data(), msg, sizeof msg, nullptr, 0, rnd, sk.data()) != 0) std::abort();
+    });
+    std::snprintf(label, sizeof label, "%s verify", name);
+    compare(label, 200, [&] {
+        if (kv::mldsa::verify_message<P>(sig.data(), sig.size(), msg, sizeof msg, nullptr, 0, pk.data()) != 0)
+            std::abort();
+    });
+}
+
+}  // namespace
+
+int main() {
+    std::printf("AVX2 kernels %s on this processor\n", kv::cpu::avx2_detected() ? "available" : "NOT available");
+    std::printf("%-28s %14s %14s %7s\n", "operations per second", "AVX2 path", "portable", "ratio");
+    uint64_t st[25] = {1};
+    compare("Keccak-f[1600]", 20000, [&] { kv::keccak::f1600(st); });
+    kv::keccak::State4 s4{};
+    compare("Keccak-f[1600] x4", 10000, [&] { kv::keccak::f1600x4(s4); });
+    std::vector<uint8_t> mib(1 << 20, 0x5A);
+    uint8_t out[64];
+    compare("SHAKE256 1 MiB", 5, [&] { kv::keccak::shake256(out, sizeof out, mib.data(), mib.size()); });
+    int32_t a[256];
+    for (int i = 0; i < 256; i++) a[i] = i * 1000;
+    compare("ML-DSA NTT", 20000, [&] { kv::mldsa::ntt_kernel(a); for (auto &c : a) c %= 8380417; });
+    compare("ML-DSA inverse NTT", 20000, [&] { kv::mldsa::invntt_kernel(a); });
+    mldsa<kv::mldsa::ML_DSA_44>("ML-DSA-44");
+    mldsa<kv::mldsa::ML_DSA_65>("ML-DSA-65");
+    mldsa<kv::mldsa::ML_DSA_87>("ML-DSA-87");
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Processor feature detection for the run-time choice of kernels (see cpu.h).
+#include "common/cpu.h"
+
+#if KV_HAVE_AVX2_KERNELS && defined(_MSC_VER) && !defined(__clang__)
+#include <immintrin.h>
+#include <intrin.h>
+#endif
+
+namespace kv::cpu {
+namespace {
+
+bool detect_avx2() {
+#if !KV_HAVE_AVX2_KERNELS
+    return false;
+#elif defined(_MSC_VER) && !defined(__clang__)
+    int r[4];
+    __cpuid(r, 0);
+    if (r[0] < 7) return false;
+    __cpuid(r, 1);
+    const bool osxsave = (r[2] >> 27) & 1, avx = (r[2] >> 28) & 1;
+    if (!osxsave || !avx) return false;
+    // XCR0 bits 1 and 2: the OS saves the XMM and YMM registers.
+    if ((_xgetbv(0) & 6) != 6) return false;
+    __cpuidex(r, 7, 0);
+    const bool avx2 = (r[1] >> 5) & 1, bmi1 = (r[1] >> 3) & 1, bmi2 = (r[1] >> 8) & 1;
+    return avx2 && bmi1 && bmi2;
+#else
+    // The builtins check the OS support of the YMM state as well.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#endif
+}
+
+// Read once, when the library loads.
+const bool g_detected = detect_avx2();
+
+#if defined(KV_TEST_HOOKS)
+bool g_forced_portable = false;
+#endif
+
+}  // namespace
+
+bool use_avx2() {
+#if defined(KV_TEST_HOOKS)
+    if (g_forced_portable) return false;
+#endif
+    return g_detected;
+}
+
+#if defined(KV_TEST_HOOKS)
+void force_portable_for_testing(bool on) { g_forced_portable = on; }
+bool avx2_detected() { return g_detected; }
+#endif
+
+}  // namespace kv::cpu

@@ -1,0 +1,63 @@
+// Twiddle tables, NTT and pointwise products modulo a 31-bit prime (portable
+// C++; declared in common/mod31.h).
+#include "common/mod31.h"
+
+namespace kv::mod31 {
+
+void make_twiddles(uint32_t *gm, uint32_t *igm, unsigned L, uint32_t zeta, const Prime &m) {
+    const size_t n = size_t{1} << L;
+    const uint32_t izeta = pow_mod(zeta, 2 * n - 1, m.p);
+    const uint32_t zm = mmul(zeta, m.r2, m), izm = mmul(izeta, m.r2, m);
+    uint32_t x = m.one, y = m.one;
+    for (size_t k = 0; k < n; k++) {
+        size_t r = 0;
+        for (unsigned b = 0; b < L; b++) r |= ((k >> b) & 1) << (L - 1 - b);
+        gm[r] = x;
+        igm[r] = y;
+        x = mmul(x, zm, m);
+        y = mmul(y, izm, m);
+    }
+}
+
+void ntt(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m) {
+    const size_t n = size_t{1} << logn;
+    const uint32_t p = m.p;
+    size_t t = n;
+    for (size_t groups = 1; groups < n; groups <<= 1) {
+        const size_t ht = t >> 1;
+        for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
+            const uint32_t s = gm[groups + i];
+            for (size_t j = j1; j < j1 + ht; j++) {
+                const uint32_t u = a[j];
+                const uint32_t v = mmul(a[j + ht], s, m);
+                a[j] = add(u, v, p);
+                a[j + ht] = sub(u, v, p);
+            }
+        }
+        t = ht;
+    }
+}
+
+void intt(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m) {
+    const size_t n = size_t{1} << logn;
+    const uint32_t p = m.p;
+    size_t t = 1;
+    for (size_t groups = n; groups > 1; groups >>= 1) {
+        const size_t hm = groups >> 1, dt = t << 1;
+        for (size_t i = 0, j1 = 0; i < hm; i++, j1 += dt) {
+            const uint32_t s = igm[hm + i];
+            for (size_t j = j1; j < j1 + t; j++) {
+                const uint32_t u = a[j], v = a[j + t];
+                a[j] = add(u, v, p);
+                a[j + t] = mmul(sub(u, v, p), s, m);
+            }
+        }
+        t = dt;
+    }
+}
+
+void mul_pointwise(uint32_t *a, const uint32_t *b, size_t count, const Prime &m) {
+    for (size_t i = 0; i < count; i++) a[i] = mmul(a[i], b[i], m);
+}
+
+}  // namespace kv::mod31

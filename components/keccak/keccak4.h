@@ -1,0 +1,47 @@
+// Four independent Keccak-f[1600] permutations at once (FIPS 202 section
+// 3.3), for the samplers that draw several SHAKE streams from short seeds:
+// AVX2 on processors that have it, otherwise a portable twin with identical
+// results. Constant time: nothing depends on the data's values.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "components/keccak/keccak.h"
+
+namespace kv::keccak {
+
+// Four states interleaved by lane: lane[i][k] is lane i (= x + 5y) of state k.
+struct State4 {
+    alignas(32) uint64_t lane[25][4];
+};
+
+// Applies Keccak-f[1600] to each of the four states.
+void f1600x4(State4 &s);
+// The portable twin of f1600x4 (always available; the tests compare them).
+void f1600x4_portable(State4 &s);
+
+// Four SHAKE streams (domain byte 0x1F) from four seeds of one common length
+// shorter than one block, squeezed a whole block per permutation. Wipes its
+// state on destruction.
+template <uint32_t RATE>
+class XofBlocks4 {
+public:
+    static constexpr uint32_t BLOCK = RATE;
+
+    // seeds[k]: len < RATE bytes for stream k.
+    XofBlocks4(const uint8_t *const seeds[4], size_t len);
+    XofBlocks4(const XofBlocks4 &) = delete;
+    XofBlocks4 &operator=(const XofBlocks4 &) = delete;
+    ~XofBlocks4();
+
+    // Writes the next RATE bytes of stream k to out[k], for each k.
+    void next_block(uint8_t *const out[4]);
+
+private:
+    State4 s_;
+};
+
+using Shake128Blocks4 = XofBlocks4<SHAKE128_RATE>;
+using Shake256Blocks4 = XofBlocks4<SHAKE256_RATE>;
+
+}  // namespace kv::keccak

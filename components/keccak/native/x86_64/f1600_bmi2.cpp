@@ -1,0 +1,13 @@
+// Keccak-f[1600] (FIPS 202 section 3.3) compiled for BMI1/BMI2: the same
+// body as the portable permutation, where the compiler may use andn for
+// chi's (~b & c) and rorx for the rotations (no copy before each rotate).
+#include "components/keccak/f1600_body.h"
+#include "components/keccak/native/x86_64/kernels.h"
+
+#if KV_HAVE_AVX2_KERNELS
+namespace kv::keccak {
+
+KV_TARGET_AVX2 void f1600_bmi2(uint64_t st[25]) { f1600_body(st); }
+
+}  // namespace kv::keccak
+#endif

@@ -1,0 +1,20 @@
+// The x86-64 kernels of Keccak-f[1600]: the single permutation compiled for
+// BMI1/BMI2 and the four-way permutation in AVX2. Each is the twin of a
+// portable function in keccak.cpp / keccak4.cpp and gives identical results;
+// callers reach them only through the dispatching entry points, when
+// cpu::use_avx2() holds.
+#pragma once
+#include <cstdint>
+
+#include "common/cpu.h"
+
+namespace kv::keccak {
+
+struct State4;
+
+#if KV_HAVE_AVX2_KERNELS
+void f1600_bmi2(uint64_t st[25]);
+void f1600x4_avx2(State4 &s);
+#endif
+
+}  // namespace kv::keccak

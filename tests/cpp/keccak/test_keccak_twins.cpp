@@ -1,0 +1,101 @@
+// The x86-64 Keccak kernels against their portable twins (bit-identical
+// results): the BMI2 single permutation and the AVX2 four-way permutation on
+// zero, single-bit, all-ones and random states; and the four-stream SHAKE
+// front end against four single streams on whichever path is active.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "common/cpu.h"
+#include "components/keccak/keccak.h"
+#include "components/keccak/keccak4.h"
+#include "components/keccak/native/x86_64/kernels.h"
+
+namespace kv::keccak {
+namespace {
+
+// The states each twin test runs: zero, every single bit set alone, all ones, random.
+template <class F>
+void for_each_state(F &&f) {
+    uint64_t st[25] = {};
+    f(st);
+    for (int bit = 0; bit < 1600; bit++) {
+        std::memset(st, 0, sizeof st);
+        st[bit / 64] = uint64_t{1} << (bit % 64);
+        f(st);
+    }
+    std::memset(st, 0xFF, sizeof st);
+    f(st);
+    std::mt19937_64 rng(1600);
+    for (int n = 0; n < 200; n++) {
+        for (auto &w : st) w = rng();
+        f(st);
+    }
+}
+
+#if KV_HAVE_AVX2_KERNELS
+TEST(KeccakTwins, Bmi2PermutationMatchesPortable) {
+    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2/BMI2 on this processor";
+    for_each_state([](const uint64_t in[25]) {
+        uint64_t a[25], b[25];
+        std::memcpy(a, in, sizeof a);
+        std::memcpy(b, in, sizeof b);
+        f1600_portable(a);
+        f1600_bmi2(b);
+        ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
+    });
+}
+
+TEST(KeccakTwins, Avx2FourWayMatchesPortable) {
+    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
+    // Stream k gets the state rotated by k lanes and complemented for odd k,
+    // so the four lanes of every register differ.
+    for_each_state([](const uint64_t in[25]) {
+        State4 a, b;
+        for (int i = 0; i < 25; i++)
+            for (int k = 0; k < 4; k++) a.lane[i][k] = in[(i + k) % 25] ^ (k & 1 ? ~uint64_t{0} : 0);
+        b = a;
+        f1600x4_portable(a);
+        f1600x4_avx2(b);
+        ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a));
+    });
+}
+#endif
+
+TEST(KeccakTwins, FourStreamsMatchSingleStreams) {
+    // Seeds of different lengths below one block, four different seeds each;
+    // several blocks squeezed, compared with the byte-wise sponge.
+    for (size_t len : {size_t{0}, size_t{1}, size_t{34}, size_t{66}, size_t{135}}) {
+        uint8_t seeds[4][136];
+        for (int k = 0; k < 4; k++)
+            for (size_t i = 0; i < len; i++) seeds[k][i] = static_cast<uint8_t>(31 * k + 7 * i + len);
+        const uint8_t *sp[4] = {seeds[0], seeds[1], seeds[2], seeds[3]};
+        Shake256Blocks4 x(sp, len);
+        uint8_t got[4][3 * SHAKE256_RATE];
+        for (int blk = 0; blk < 3; blk++) {
+            uint8_t *out[4] = {got[0] + blk * SHAKE256_RATE, got[1] + blk * SHAKE256_RATE,
+                               got[2] + blk * SHAKE256_RATE, got[3] + blk * SHAKE256_RATE};
+            x.next_block(out);
+        }
+        for (int k = 0; k < 4; k++) {
+            uint8_t want[3 * SHAKE256_RATE];
+            shake256(want, sizeof want, seeds[k], len);
+            EXPECT_EQ(0, std::memcmp(want, got[k], sizeof want)) << "len " << len << " stream " << k;
+        }
+        if (len < SHAKE128_RATE) {
+            Shake128Blocks4 y(sp, len);
+            uint8_t got128[4][SHAKE128_RATE];
+            uint8_t *out[4] = {got128[0], got128[1], got128[2], got128[3]};
+            y.next_block(out);
+            for (int k = 0; k < 4; k++) {
+                uint8_t want[SHAKE128_RATE];
+                shake128(want, sizeof want, seeds[k], len);
+                EXPECT_EQ(0, std::memcmp(want, got128[k], sizeof want)) << "len " << len << " stream " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kv::keccak
