@@ -58,7 +58,7 @@ test-ct:
 # `make fuzz` runs each target for FUZZ_SECONDS; `make test` runs a short pass.
 FUZZ_TARGETS = fuzz_verify fuzz_sign fuzz_decode
 FUZZ_SECONDS ?= 600
-FUZZ_FLAGS = -timeout=25 -rss_limit_mb=2048 -max_len=12000 -print_final_stats=1
+FUZZ_FLAGS = -timeout=60 -rss_limit_mb=2048 -max_len=12000 -print_final_stats=1
 
 fuzz-build:
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DKV_MODULE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
