@@ -3,7 +3,9 @@
 // against BearSSL's raw RSA primitives br_rsa_i31_private and
 // br_rsa_i31_public on the same keys, to show what the PSS layer adds; and
 // the check of the private result that signing makes before release
-// (components/rsa/private_check.h) against one raw public operation.
+// (components/rsa/private_check.h) against one raw public operation; and
+// the stack wipe that follows each BearSSL call with secrets (row "wipe":
+// its own rate, and its time as a share of the raw private operation).
 // Usage: rsa_bench [seconds per timed batch, default 0.02]
 #include <bearssl.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "common/sign_api.h"
+#include "components/rsa/bearssl_scrub.h"
 #include "components/rsa/private_check.h"
 
 namespace {
@@ -99,6 +102,16 @@ int main(int argc, char **argv) {
                 sink = sink + br_rsa_i31_private(x.data(), &key);
             },
             budget, rounds);
+        // The stack wipe after each BearSSL call (one per signature; two per
+        // key generation): its cost against the raw private operation.
+        // The batch is sized on the private operation, the slower of the two.
+        auto [raw_sign2, wipe] = per_call(
+            [&] {
+                std::memcpy(x.data(), sig.data(), L);
+                x[0] &= 0x7f;
+                sink = sink + br_rsa_i31_private(x.data(), &key);
+            },
+            [&] { kv::rsa::scrub_after_bearssl(); }, budget, rounds);
         // Verification: ours = length checks + public op + hash + decode; raw = copy + public op.
         auto [ours_vrfy, raw_vrfy] = per_call(
             [&] { sink = sink + uint32_t(f.verify(sig.data(), L, msg, sizeof msg, pk.data())); },
@@ -123,6 +136,8 @@ int main(int argc, char **argv) {
         if (f.verify(sig.data(), L, msg, sizeof msg, pk.data()) != 0) return 1;
         std::printf("%-13s %-7s %12.1f %12.1f %7.2f%%\n", f.name, "sign", 1 / ours_sign, 1 / raw_sign,
                     100 * (ours_sign / raw_sign - 1));
+        std::printf("%-13s %-7s %12.0f %12.1f %7.4f%%\n", f.name, "wipe", 1 / wipe, 1 / raw_sign2,
+                    100 * wipe / raw_sign2);
         std::printf("%-13s %-7s %12.1f %12.1f %7.2f%%\n", f.name, "verify", 1 / ours_vrfy, 1 / raw_vrfy,
                     100 * (ours_vrfy / raw_vrfy - 1));
         std::printf("%-13s %-7s %12.1f %12.1f %7.2f%%   (the check in signing: %.1f%% of a signature)\n", f.name,

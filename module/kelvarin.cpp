@@ -98,15 +98,24 @@ PyObject *verify_wrapper(PyObject *, PyObject *args) {
 #include "module/families.def"
 #undef KV_FAMILY
 
+// Each docstring starts with a text signature ("name($module, ...)\n--\n\n"):
+// the interpreter strips it from __doc__, which stays exactly the family's
+// docstring, and offers it as __text_signature__ to help() and inspect.signature.
+#define KV_SIG_KEYPAIR(p) #p "_keypair($module, /)\n--\n\n"
+#define KV_SIG_SIGN(p) #p "_sign($module, message, secret_key, /)\n--\n\n"
+#define KV_SIG_VERIFY(p) #p "_verify($module, signature, message, public_key, /)\n--\n\n"
 PyMethodDef module_method_list[] = {
-#define KV_FAMILY(p, P, fn, dk, ds, dv)                              \
-    {#p "_keypair", py_##p##_keypair, METH_VARARGS, dk},             \
-    {#p "_sign", py_##p##_sign_signature, METH_VARARGS, ds},         \
-    {#p "_verify", py_##p##_verify, METH_VARARGS, dv},
+#define KV_FAMILY(p, P, fn, dk, ds, dv)                                            \
+    {#p "_keypair", py_##p##_keypair, METH_VARARGS, KV_SIG_KEYPAIR(p) dk},         \
+    {#p "_sign", py_##p##_sign_signature, METH_VARARGS, KV_SIG_SIGN(p) ds},        \
+    {#p "_verify", py_##p##_verify, METH_VARARGS, KV_SIG_VERIFY(p) dv},
 #include "module/families.def"
 #undef KV_FAMILY
     {nullptr, nullptr, 0, nullptr},
 };
+#undef KV_SIG_KEYPAIR
+#undef KV_SIG_SIGN
+#undef KV_SIG_VERIFY
 
 PyModuleDef module_struct = {
     PyModuleDef_HEAD_INIT,

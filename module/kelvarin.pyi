@@ -1,7 +1,12 @@
 """python function wrapper c lang pqc and not-pqc sign algo"""
 
-from typing_extensions import Buffer
+import sys
 from typing import Final
+
+if sys.version_info >= (3, 12):
+    from collections.abc import Buffer
+else:
+    from typing_extensions import Buffer
 
 def ed25519_keypair() -> tuple[bytes, bytes]:
     "generate ed25519 keypair."

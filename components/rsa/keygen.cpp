@@ -9,6 +9,7 @@
 
 #include "common/ct.h"
 #include "common/secure_zero.h"
+#include "components/rsa/bearssl_scrub.h"
 
 namespace kv::rsa {
 namespace {
@@ -81,7 +82,9 @@ int order_factors(uint8_t *sk, size_t f) {
     }
     std::memcpy(iq, q, f);
     br_rsa_public_key mod_p{p, f, pm2, f};
-    return br_rsa_i31_public(iq, f, &mod_p) == 1 ? 0 : -1;
+    const uint32_t ok = br_rsa_i31_public(iq, f, &mod_p);
+    scrub_after_bearssl();  // p and q in BearSSL's frames
+    return ok == 1 ? 0 : -1;
 }
 
 int generate_keypair(const Params &p, uint8_t *pk, uint8_t *sk, Rng &rng) {
@@ -94,6 +97,7 @@ int generate_keypair(const Params &p, uint8_t *pk, uint8_t *sk, Rng &rng) {
     WipeOnExit wipe_key(&key, sizeof key);
 
     bool ok = p.bits <= kMaxBits && run_keygen(rng, &key, sk, &pub, pub_area, p.bits, p.e) == 1;
+    scrub_after_bearssl();  // BearSSL leaves p and q in its frames (also when abandoned)
     ok = ok && !rng.failed && layout_matches(key, pub, sk, pub_area, p);
     ok = ok && order_factors(sk, p.field_bytes()) == 0;
     if (!ok) {

@@ -7,7 +7,9 @@
 
 #include <cstring>
 
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
+#include "components/rsa/bearssl_scrub.h"
 #include "components/rsa/emsa_pss.h"
 #include "components/rsa/private_check.h"
 #include "components/rsa/sha256.h"
@@ -63,6 +65,10 @@ int pss_sign(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const
     key.iq = const_cast<uint8_t *>(sk + 4 * F);
     key.iqlen = F;
     uint32_t ok = br_rsa_i31_private(sig, &key);
+    scrub_after_bearssl();  // BearSSL leaves q, qInv and the CRT halves in its frames
+    // Declared public: BearSSL's answer, 0 only for an even factor or EM not
+    // below p·q; a key that fails signs nothing.
+    KV_PUBLIC(&ok, sizeof ok);
     secure_zero(&key, sizeof key);
     // Nothing leaves unless s^e = EM (mod p·q): see private_check.h.
     if (ok != 1 || check_private_result(p, sig, em, sk) != 0) {

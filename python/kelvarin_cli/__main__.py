@@ -1,18 +1,26 @@
 """kelvarin: benchmark the signature families, or generate keys, sign and verify files.
 
     kelvarin bench [--compare] [--plot FILE.png] [--seconds S] [--family NAME ...]
-    kelvarin keygen FAMILY PUBLIC_KEY_FILE SECRET_KEY_FILE
+    kelvarin keygen [--force] FAMILY PUBLIC_KEY_FILE SECRET_KEY_FILE
     kelvarin sign FAMILY SECRET_KEY_FILE MESSAGE_FILE SIGNATURE_FILE
     kelvarin verify FAMILY PUBLIC_KEY_FILE MESSAGE_FILE SIGNATURE_FILE
+
+For sign and verify, a file name of '-' means standard input (for one input) or
+standard output (for the signature).
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
+import math
 import os
+import secrets
 import sys
 
 from .families import Family, discover
+
+STDIO = "-"
 
 
 class CliError(Exception):
@@ -25,54 +33,149 @@ def _module():
     return kelvarin
 
 
+def version() -> str:
+    """The installed distribution's version (from its metadata)."""
+    from importlib.metadata import PackageNotFoundError
+    from importlib.metadata import version as dist_version
+
+    try:
+        return dist_version("kelvarin")
+    except PackageNotFoundError:
+        return "unknown (not installed)"
+
+
+def _unknown_family(name: str, families: list[Family]) -> CliError:
+    known = ", ".join(f.prefix for f in families)
+    return CliError(f"unknown family '{name}' (known: {known})")
+
+
 def _family(name: str) -> Family:
     families = discover(_module())
     for fam in families:
         if fam.prefix == name:
             return fam
-    known = ", ".join(f.prefix for f in families)
-    raise CliError(f"unknown family '{name}' (known: {known})")
+    raise _unknown_family(name, families)
+
+
+# ---------------------------------------------------------------- reading and writing
 
 
 def _read(path: str, what: str) -> bytes:
     try:
+        if path == STDIO:
+            return sys.stdin.buffer.read()
         with open(path, "rb") as fh:
             return fh.read()
     except FileNotFoundError:
         raise CliError(f"{what} file not found: {path}") from None
+    except MemoryError:
+        source = "standard input" if path == STDIO else f"file {path}"
+        raise CliError(f"{what} {source} is too large to hold in memory") from None
     except OSError as exc:
         raise CliError(f"cannot read {what} file {path}: {exc.strerror}") from None
 
 
-def _write(path: str, data: bytes, what: str, secret: bool = False) -> None:
+def _write(path: str, data: bytes, what: str) -> None:
     try:
-        if secret:
-            # A secret key is readable by its owner only, from the moment it exists.
-            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-            with os.fdopen(fd, "wb") as fh:
-                fh.write(data)
-        else:
-            with open(path, "wb") as fh:
-                fh.write(data)
+        if path == STDIO:
+            sys.stdout.buffer.write(data)
+            sys.stdout.buffer.flush()
+            return
+        with open(path, "wb") as fh:
+            fh.write(data)
     except OSError as exc:
         raise CliError(f"cannot write {what} file {path}: {exc.strerror}") from None
 
 
+def _one_stdin(*paths: str) -> None:
+    if sum(p == STDIO for p in paths) > 1:
+        raise CliError("standard input ('-') can feed only one of the inputs")
+
+
+# Key files are created, never opened for writing if they exist: no following of a
+# symbolic link, no truncating a file that keeps its old owner and mode.
+_CREATE = (os.O_WRONLY | os.O_CREAT | os.O_EXCL | getattr(os, "O_NOFOLLOW", 0) | getattr(os, "O_BINARY", 0)
+           | getattr(os, "O_CLOEXEC", 0))
+
+
+def _create(path: str, data: bytes, mode: int) -> None:
+    """Write data into a new file at path created with mode (less the umask); FileExistsError if path exists."""
+    fd = os.open(path, _CREATE, mode)
+    try:
+        with os.fdopen(fd, "wb") as fh:
+            fh.write(data)
+            fh.flush()
+            os.fsync(fh.fileno())
+    except BaseException:
+        os.unlink(path)
+        raise
+
+
+def _same_file(a: str, b: str) -> bool:
+    if os.path.realpath(a) == os.path.realpath(b):
+        return True
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return False
+
+
+def _write_keys(public_path: str, pk: bytes, secret_path: str, sk: bytes, force: bool) -> None:
+    """Create both key files, or neither. The secret key is readable by its owner only from the
+    moment it exists; the public key gets the usual mode of a new file. With force, each file is
+    first written anew beside its target, then renamed over it (a link there is replaced, not followed)."""
+    files = [(public_path, pk, 0o666, "public key"), (secret_path, sk, 0o600, "secret key")]
+    made: list[str] = []  # files this call created, removed again if it fails
+    try:
+        for path, data, mode, what in files:
+            target = path
+            if force:
+                parent, name = os.path.split(os.path.abspath(path))
+                target = os.path.join(parent, f".{name}.{secrets.token_hex(8)}.tmp")
+            try:
+                _create(target, data, mode)
+            except FileExistsError:
+                raise CliError(f"{what} file exists: {path} (use --force to replace it)") from None
+            except OSError as exc:
+                raise CliError(f"cannot write {what} file {path}: {exc.strerror}") from None
+            made.append(target)
+        if force:
+            for tmp, (path, _, _, what) in zip(list(made), files):
+                try:
+                    os.replace(tmp, path)
+                except OSError as exc:
+                    raise CliError(f"cannot replace {what} file {path}: {exc.strerror}") from None
+                made.remove(tmp)
+    except BaseException:
+        for path in made:
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(path)
+        raise
+
+
+# ---------------------------------------------------------------- commands
+
+
 def _check_len(data: bytes, expected: int, fam: Family, what: str, path: str) -> None:
     if len(data) != expected:
-        raise CliError(f"{path}: a {fam.prefix} {what} is {expected} bytes, this file has {len(data)}")
+        where = "standard input" if path == STDIO else path
+        raise CliError(f"{where}: a {fam.prefix} {what} is {expected} bytes, this file has {len(data)}")
 
 
 def cmd_keygen(args) -> int:
     fam = _family(args.family)
+    if STDIO in (args.public_key, args.secret_key):
+        raise CliError("keygen writes key files; '-' is not accepted here")
+    if _same_file(args.public_key, args.secret_key):
+        raise CliError("the public and the secret key files must be two different files")
     pk, sk = fam.keypair()
-    _write(args.public_key, pk, "public key")
-    _write(args.secret_key, sk, "secret key", secret=True)
+    _write_keys(args.public_key, pk, args.secret_key, sk, args.force)
     return 0
 
 
 def cmd_sign(args) -> int:
     fam = _family(args.family)
+    _one_stdin(args.secret_key, args.message)
     sk = _read(args.secret_key, "secret key")
     _check_len(sk, fam.secret_key_bytes, fam, "secret key", args.secret_key)
     msg = _read(args.message, "message")
@@ -86,6 +189,7 @@ def cmd_sign(args) -> int:
 
 def cmd_verify(args) -> int:
     fam = _family(args.family)
+    _one_stdin(args.public_key, args.message, args.signature)
     pk = _read(args.public_key, "public key")
     _check_len(pk, fam.public_key_bytes, fam, "public key", args.public_key)
     msg = _read(args.message, "message")
@@ -98,28 +202,32 @@ def cmd_verify(args) -> int:
 def cmd_bench(args) -> int:
     from . import bench
 
+    if not (math.isfinite(args.seconds) and args.seconds > 0):
+        raise CliError(f"--seconds must be a positive number of seconds, not {args.seconds}")
     families = discover(_module())
     if args.family:
-        wanted = set(args.family)
-        unknown = wanted - {f.prefix for f in families}
-        if unknown:
-            raise CliError(f"unknown family '{sorted(unknown)[0]}'")
-        families = [f for f in families if f.prefix in wanted]
+        known = {f.prefix for f in families}
+        for name in args.family:
+            if name not in known:
+                raise _unknown_family(name, families)
+        families = [f for f in families if f.prefix in args.family]
     if args.plot:
         try:
             import matplotlib  # noqa: F401
         except ImportError:
             raise CliError("--plot needs matplotlib (pip install 'kelvarin[cli]')") from None
     rows = bench.run(families, args.seconds, args.compare)
-    print(bench.table(rows, args.compare))
+    env = bench.environment(args.seconds)
+    print(bench.table(rows, args.compare, env))
     if args.plot:
-        bench.plot(rows, args.plot)
+        bench.plot(rows, args.plot, env)
         print(f"plot written to {args.plot}")
     return 0
 
 
 def build_parser() -> argparse.ArgumentParser:
     p = argparse.ArgumentParser(prog="kelvarin", description="Classical and post-quantum signatures.")
+    p.add_argument("--version", action="version", version=f"%(prog)s {version()}")
     sub = p.add_subparsers(dest="command", required=True)
 
     b = sub.add_parser("bench", help="measure sizes and operations per second of every family")
@@ -129,20 +237,22 @@ def build_parser() -> argparse.ArgumentParser:
     b.add_argument("--family", action="append", help="measure only this family (repeatable)")
     b.set_defaults(func=cmd_bench)
 
-    k = sub.add_parser("keygen", help="generate a key pair into two files")
+    k = sub.add_parser("keygen", help="generate a key pair into two new files (secret key: mode 0600)")
+    k.add_argument("--force", action="store_true",
+                   help="replace existing files (each is written anew and renamed over the old one)")
     k.add_argument("family")
     k.add_argument("public_key")
     k.add_argument("secret_key")
     k.set_defaults(func=cmd_keygen)
 
-    s = sub.add_parser("sign", help="sign a file")
+    s = sub.add_parser("sign", help="sign a file ('-': standard input / output)")
     s.add_argument("family")
     s.add_argument("secret_key")
     s.add_argument("message")
     s.add_argument("signature")
     s.set_defaults(func=cmd_sign)
 
-    v = sub.add_parser("verify", help="verify a signature (exit 0 valid, 1 invalid)")
+    v = sub.add_parser("verify", help="verify a signature (exit 0 valid, 1 invalid; '-': standard input)")
     v.add_argument("family")
     v.add_argument("public_key")
     v.add_argument("message")
@@ -157,6 +267,9 @@ def main(argv: list[str] | None = None) -> int:
         return args.func(args)
     except CliError as exc:
         print(f"kelvarin: {exc}", file=sys.stderr)
+        return 2
+    except MemoryError:
+        print("kelvarin: out of memory", file=sys.stderr)
         return 2
     except KeyboardInterrupt:
         print("kelvarin: interrupted", file=sys.stderr)

@@ -2,7 +2,9 @@
 
 from __future__ import annotations
 
+import math
 import os
+import platform
 import sys
 import time
 from dataclasses import dataclass, field
@@ -42,12 +44,18 @@ def _rate(op: Callable[[], Any], seconds: float, max_runs: int) -> float:
 
 
 class Progress:
-    """A one-line progress bar on stderr."""
+    """A one-line progress bar on stderr, drawn only when stderr is a terminal (never into a log)."""
 
-    def __init__(self, total: int, stream=sys.stderr) -> None:
-        self.total, self.done, self.stream = total, 0, stream
+    def __init__(self, total: int, stream=None) -> None:
+        self.stream = sys.stderr if stream is None else stream
+        self.total, self.done = total, 0
+        isatty = getattr(self.stream, "isatty", None)
+        self.enabled = bool(isatty and isatty())
 
     def step(self, label: str) -> None:
+        if not self.enabled:
+            self.done += 1
+            return
         width = 30
         filled = width * self.done // max(self.total, 1)
         bar = "#" * filled + "." * (width - filled)
@@ -56,8 +64,55 @@ class Progress:
         self.done += 1
 
     def close(self) -> None:
+        if not self.enabled:
+            return
         self.stream.write(f"\r[{'#' * 30}] {self.total:3d}/{self.total} {'done':<28}\n")
         self.stream.flush()
+
+
+@dataclass(frozen=True)
+class Environment:
+    """What a set of figures was measured on, for the table's footer and the plot's title."""
+
+    cpu: str
+    cores: int
+    python: str
+    kelvarin: str
+    cryptography: str | None  # the peer's version, None when it is not installed
+    openssl: str | None
+    seconds: float  # the timing budget of each measurement
+
+    def describe(self) -> list[str]:
+        peer = (f"cryptography {self.cryptography} over {self.openssl}" if self.cryptography
+                else "cryptography not installed")
+        return [f"{self.cpu} ({self.cores} cores), Python {self.python}, kelvarin {self.kelvarin}",
+                f"{peer}; {self.seconds:g} s per measurement"]
+
+
+def _cpu_model() -> str:
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8", errors="replace") as fh:
+            for line in fh:
+                if line.startswith("model name"):
+                    return " ".join(line.split(":", 1)[1].split())
+    except OSError:
+        pass
+    return platform.processor() or platform.machine() or "unknown CPU"
+
+
+def environment(seconds: float) -> Environment:
+    from . import __main__ as cli
+
+    crypto_version = openssl = None
+    try:
+        import cryptography
+        from cryptography.hazmat.backends.openssl import backend
+
+        crypto_version, openssl = cryptography.__version__, backend.openssl_version_text()
+    except ImportError:
+        pass
+    return Environment(_cpu_model(), os.cpu_count() or 1, platform.python_version(), cli.version(),
+                       crypto_version, openssl, seconds)
 
 
 def _slow_keygen(prefix: str) -> bool:
@@ -113,7 +168,7 @@ def _fmt(x: float) -> str:
     return f"{x:,.1f}" if x < 100 else f"{x:,.0f}"
 
 
-def table(rows: list[Row], compare: bool) -> str:
+def table(rows: list[Row], compare: bool, env: Environment | None = None) -> str:
     head = ["family", "pk", "sk", "sig", "keygen/s", "sign/s", "verify/s"]
     if compare:
         head += ["peer keygen/s", "peer sign/s", "peer verify/s", "keygen x", "sign x", "verify x"]
@@ -139,13 +194,37 @@ def table(rows: list[Row], compare: bool) -> str:
             out.append("  ".join("-" * w for w in widths))
     if compare:
         out.append("")
-        out.append("peer: " + "; ".join(f"{r.family.prefix} = {r.peer.name}" for r in rows if r.peer) if any(
-            r.peer for r in rows) else "peer: none installed")
+        peered = [r for r in rows if r.peer is not None]
+        if peered:
+            out.append("peers:")
+            width = max(len(r.family.prefix) for r in peered)
+            out += [f"  {r.family.prefix:<{width}}  {r.peer.name}" for r in peered]  # type: ignore[union-attr]
+        else:
+            out.append("peers: none installed (pip install cryptography)")
         out.append("x = our operations per second divided by the peer's (above 1: we are faster)")
+    if env is not None:
+        out.append("")
+        out += env.describe()
     return "\n".join(out)
 
 
-def plot(rows: list[Row], path: str) -> None:
+# Every panel shares one logarithmic axis, so bar lengths compare across panels.
+def _common_limits(values: list[float]) -> tuple[float, float]:
+    positive = [v for v in values if v > 0]
+    # at least a factor 2 below the smallest value, so that its bar stays visible
+    lo = 10 ** math.floor(math.log10(min(positive) / 2)) if positive else 1.0
+    hi = 10 ** math.ceil(math.log10(max(positive))) if positive else 10.0
+    return lo, hi * 8  # room on the right for the ratio labels
+
+
+def _short(x: float) -> str:
+    for limit, div, unit in ((1e6, 1e6, "M"), (1e4, 1e3, "k")):
+        if x >= limit:
+            return f"{x / div:.0f}{unit}" if x / div >= 10 else f"{x / div:.1f}{unit}"
+    return f"{x:.0f}" if x >= 10 else f"{x:.1f}"
+
+
+def plot(rows: list[Row], path: str, env: Environment) -> None:
     import matplotlib
 
     matplotlib.use("Agg")
@@ -153,24 +232,43 @@ def plot(rows: list[Row], path: str) -> None:
     from matplotlib.ticker import NullFormatter
 
     ops = ["keygen", "sign", "verify"]
-    fig, axes = plt.subplots(1, 3, figsize=(15, 0.45 * len(rows) + 2), sharey=True)
+    fig, axes = plt.subplots(1, 3, figsize=(16, 0.5 * len(rows) + 2.4), sharey=True)
     names = [r.family.prefix for r in rows]
-    ys = range(len(rows))
+    ys = list(range(len(rows)))
+    everything = [getattr(rates, op) for r in rows for rates in (r.ours, r.theirs) if rates for op in ops]
+    lo, hi = _common_limits(everything)
+    compared = any(r.theirs for r in rows)
     for ax, op in zip(axes, ops):
         ours = [getattr(r.ours, op) for r in rows]
-        ax.barh([y - 0.2 for y in ys], ours, height=0.4, label="kelvarin", color="#2b6cb0")
-        theirs = [getattr(r.theirs, op) if r.theirs else 0 for r in rows]
-        if any(theirs):
-            ax.barh([y + 0.2 for y in ys], theirs, height=0.4, label="cryptography (OpenSSL)", color="#dd6b20")
+        theirs = [getattr(r.theirs, op) if r.theirs else 0.0 for r in rows]
+        # Bars grow from the common lower limit; a family without a peer has one bar.
+        ax.barh([y - 0.2 if t else y for y, t in zip(ys, theirs)], [v - lo for v in ours], left=lo,
+                height=0.4, label="kelvarin", color="#2b6cb0")
+        if compared:
+            peer_y = [y + 0.2 for y, t in zip(ys, theirs) if t]
+            ax.barh(peer_y, [t - lo for t in theirs if t], left=lo, height=0.4,
+                    label="cryptography (OpenSSL)", color="#dd6b20")
+        for y, o, t in zip(ys, ours, theirs):
+            ax.text(o * 1.08, y - 0.2 if t else y, _short(o), va="center", fontsize=7, color="#1a365d")
+            if t:
+                ax.text(t * 1.08, y + 0.2, _short(t), va="center", fontsize=7, color="#7b341e")
+                ratio = o / t
+                ax.text(hi / 1.15, y, f"{ratio:.2f}x", va="center", ha="right", fontsize=8, fontweight="bold",
+                        color="#276749" if ratio >= 1 else "#9b2c2c")
         ax.set_xscale("log")
+        ax.set_xlim(lo, hi)
         ax.xaxis.set_minor_formatter(NullFormatter())
         ax.set_title(f"{op} per second")
-        ax.grid(axis="x", which="both", alpha=0.3)
-    axes[0].set_yticks(list(ys))
+        ax.grid(axis="x", which="major", alpha=0.3)
+    axes[0].set_yticks(ys)
     axes[0].set_yticklabels(names)
     axes[0].invert_yaxis()
-    axes[0].legend(loc="lower right", fontsize="small")
-    fig.suptitle(f"kelvarin bench ({os.cpu_count()} cores)")
-    fig.tight_layout()
+    handles, labels = axes[0].get_legend_handles_labels()
+    fig.legend(handles, labels, loc="lower center", ncol=len(labels), fontsize="small", frameon=False)
+    note = "operations per second from Python, log scale from a common origin"
+    if compared:
+        note += "; bold: kelvarin / cryptography (above 1: kelvarin faster)"
+    fig.suptitle("kelvarin bench: " + " | ".join(env.describe()) + "\n" + note, fontsize=10)
+    fig.tight_layout(rect=(0, 0.03, 1, 1))
     fig.savefig(path, dpi=110)
     plt.close(fig)

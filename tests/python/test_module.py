@@ -139,6 +139,29 @@ def test_type_stubs_describe_the_module():
         assert len(f.args.posonlyargs) == {"keypair": 0, "sign": 2, "verify": 3}[f.name.rsplit("_", 1)[1]]
     consts = {n.target.id: n.value.value for n in tree.body if isinstance(n, ast.AnnAssign)}
     assert consts == {name: getattr(kelvarin, name) for name in consts} and len(consts) == 36
-    installed = Path(kelvarin.__file__).with_name("kelvarin.pyi")
-    if "site-packages" in kelvarin.__file__:
-        assert installed.read_text() == stub.read_text()
+    # Installed as the stub-only package kelvarin-stubs (see test_typing.py for the type checkers).
+    from importlib.metadata import distribution
+
+    dist = distribution("kelvarin")
+    installed = [f for f in dist.files or [] if f.as_posix() == "kelvarin-stubs/__init__.pyi"]
+    assert len(installed) == 1
+    assert Path(dist.locate_file(installed[0])).read_text() == stub.read_text()
+
+
+SIGNATURES = {"keypair": [], "sign": ["message", "secret_key"], "verify": ["signature", "message", "public_key"]}
+
+
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+def test_text_signatures(row):
+    # help() and inspect.signature see the positional-only parameters, while __doc__ stays the
+    # docstring alone (test_docstrings_and_constants).
+    import inspect
+    import pydoc
+
+    for op, names in SIGNATURES.items():
+        f = fn(row[0], op)
+        params = list(inspect.signature(f).parameters.values())
+        assert [p.name for p in params] == names
+        assert all(p.kind is inspect.Parameter.POSITIONAL_ONLY for p in params)
+        assert f.__text_signature__ == "(" + ", ".join(["$module", *names, "/"]) + ")"
+        assert f"{row[0]}_{op}({', '.join([*names, '/']) if names else ''})" in pydoc.render_doc(f, renderer=pydoc.plaintext)
