@@ -21,6 +21,13 @@ int add_int_constant_failing_at(PyObject *m, const char *name, long value) {
 }
 }  // namespace
 
+// Under AddressSanitizer: the embedded interpreter keeps its objects until
+// the process ends, which the leak checker would report (the Python suite
+// runs with detect_leaks=0 for the same reason).
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options() {
+    return "detect_leaks=0";
+}
+
 #define PyModule_AddIntConstant add_int_constant_failing_at
 #include "module/kelvarin.cpp"
 #undef PyModule_AddIntConstant
