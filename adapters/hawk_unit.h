@@ -15,6 +15,7 @@
 
 #include "common/randombytes.h"
 #include "common/secure_zero.h"
+#include "common/stack_arena.h"
 #include "components/hawk/hawk.h"
 #include "components/keccak/keccak.h"
 
@@ -48,7 +49,7 @@ struct Unit {
     // pk: PK bytes, sk: SK bytes. 0, or -1 with both outputs wiped.
     [[nodiscard]] static int keypair(uint8_t *pk, uint8_t *sk) {
         RngCall rc{0, 0};
-        uint8_t tmp[KEYGEN_TMP];
+        alignas(kArenaAlign) uint8_t tmp[KEYGEN_TMP];
         const int ok = hawk::hawk_keygen(LOGN, sk, pk, hrng, &rc, tmp, sizeof tmp);
         if (!ok || rc.failed) {
             secure_zero(pk, PK);
@@ -63,7 +64,7 @@ struct Unit {
     [[nodiscard]] static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         RngCall rc{0, 0};
         keccak::Ctx sc;
-        uint8_t tmp[SIGN_TMP];
+        alignas(kArenaAlign) uint8_t tmp[SIGN_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, m, mlen);
         const int ok = hawk::hawk_sign_finish(LOGN, hrng, &rc, sig, &sc, sk, tmp, sizeof tmp);
@@ -81,7 +82,7 @@ struct Unit {
     [[nodiscard]] static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
         if (siglen < SIG) return -1;
         keccak::Ctx sc;
-        uint8_t tmp[VERIFY_TMP];
+        alignas(kArenaAlign) uint8_t tmp[VERIFY_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, m, mlen);
         return hawk::hawk_verify_finish(LOGN, sig, SIG, &sc, pk, PK, tmp, sizeof tmp) ? 0 : -1;
@@ -93,7 +94,7 @@ struct Unit {
         if (sm != m && mlen > 0) std::memmove(sm, m, mlen);
         RngCall rc{0, 0};
         keccak::Ctx sc;
-        uint8_t tmp[SIGN_TMP];
+        alignas(kArenaAlign) uint8_t tmp[SIGN_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, sm, mlen);
         const int ok = hawk::hawk_sign_finish(LOGN, hrng, &rc, sm + mlen, &sc, sk, tmp, sizeof tmp);
@@ -112,7 +113,7 @@ struct Unit {
         if (smlen < SIG) return -1;
         const size_t L = smlen - SIG;
         keccak::Ctx sc;
-        uint8_t tmp[VERIFY_TMP];
+        alignas(kArenaAlign) uint8_t tmp[VERIFY_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, sm, L);
         if (!hawk::hawk_verify_finish(LOGN, sm + L, SIG, &sc, pk, PK, tmp, sizeof tmp)) return -1;

@@ -4,18 +4,15 @@
 
 namespace kv::mod31 {
 
-void make_twiddles(uint32_t *gm, uint32_t *igm, unsigned L, uint32_t zeta, const Prime &m) {
+void make_twiddles(uint32_t *t, unsigned L, uint32_t root, const Prime &m) {
     const size_t n = size_t{1} << L;
-    const uint32_t izeta = pow_mod(zeta, 2 * n - 1, m.p);
-    const uint32_t zm = mmul(zeta, m.r2, m), izm = mmul(izeta, m.r2, m);
-    uint32_t x = m.one, y = m.one;
+    const uint32_t rm = mmul(root, m.r2, m);
+    uint32_t x = m.one;
     for (size_t k = 0; k < n; k++) {
         size_t r = 0;
         for (unsigned b = 0; b < L; b++) r |= ((k >> b) & 1) << (L - 1 - b);
-        gm[r] = x;
-        igm[r] = y;
-        x = mmul(x, zm, m);
-        y = mmul(y, izm, m);
+        t[r] = x;
+        x = mmul(x, rm, m);
     }
 }
 

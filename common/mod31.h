@@ -82,9 +82,9 @@ inline int32_t to_signed(uint32_t v, uint32_t p) {
     return static_cast<int32_t>(v - (p & over));
 }
 
-// gm[0..2^L), igm[0..2^L) <- the twiddle tables (layout above) for a
-// primitive 2^(L+1)-th root of unity zeta (plain value).
-void make_twiddles(uint32_t *gm, uint32_t *igm, unsigned L, uint32_t zeta, const Prime &m);
+// t[rev(k)] <- root^k R for k < 2^L: with root = zeta (a primitive 2^(L+1)-th
+// root of unity, plain value) this is gm, with root = 1/zeta it is igm.
+void make_twiddles(uint32_t *t, unsigned L, uint32_t root, const Prime &m);
 
 // In-place forward NTT of 2^logn residues; gm covers at least 2^logn entries.
 void ntt(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m);

@@ -8,6 +8,7 @@
 
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
+#include "common/stack_arena.h"
 #include "components/falcon/codec.h"
 #include "components/falcon/falcon.h"
 #include "components/falcon/fft.h"
@@ -26,7 +27,7 @@ namespace {
 // gamma^2 <= 1.17^2 q (eq. (3.28)): ||(g, -f)||^2 and
 // ||(q adj(f), q adj(g)) / (f adj(f) + g adj(g))||^2 = (q^2 / n) sum over all
 // roots of 1 / (|f|^2 + |g|^2), the sum over the kept half counted twice.
-[[nodiscard]] bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
+[[nodiscard]] KV_NOINLINE bool short_gram_schmidt(const Params &p, const int8_t *f, const int8_t *g) {
     const double bound = 1.17 * 1.17 * Q;
     int32_t sq = 0;
     for (size_t j = 0; j < p.n; j++) sq += f[j] * f[j] + g[j] * g[j];
@@ -48,26 +49,28 @@ namespace {
 }
 
 #if defined(KV_FALCON_HAVE_NTRU)
-// Stack area handed to the NTRU solver: its working memory at the largest
-// degree, which covers every parameter set.
-constexpr size_t NTRU_SCRATCH_BYTES = ntru::scratch_bytes(LOGN_MAX);
-static_assert(ntru::scratch_bytes(FALCON512.logn) <= NTRU_SCRATCH_BYTES &&
-              ntru::scratch_bytes(FALCON1024.logn) <= NTRU_SCRATCH_BYTES && NTRU_SCRATCH_BYTES > 0);
+// NTRUSolve at degree 2^LOGN, with a stack area sized for that degree.
+template <unsigned LOGN>
+[[nodiscard]] KV_NOINLINE int solve_ntru_at(int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
+    constexpr size_t n = size_t{1} << LOGN;
+    alignas(kArenaAlign) uint8_t scratch[ntru::scratch_bytes(LOGN)];
+    Wiped<int16_t[n]> F16, G16;
+    if (!ntru::solve(LOGN, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, *F16, *G16, scratch, sizeof scratch))
+        return -1;
+    for (size_t j = 0; j < n; j++) {
+        F[j] = static_cast<int8_t>((*F16)[j]);
+        G[j] = static_cast<int8_t>((*G16)[j]);
+    }
+    return 0;
+}
 #endif
 
 // NTRUSolve (Algorithm 6) through the shared solver: F, G with
 // f G - g F = q and every coefficient in [-127, 127]. Returns 0 or -1.
 [[nodiscard]] int solve_ntru(const Params &p, int8_t *F, int8_t *G, const int8_t *f, const int8_t *g) {
 #if defined(KV_FALCON_HAVE_NTRU)
-    alignas(16) uint8_t scratch[NTRU_SCRATCH_BYTES];
-    Wiped<int16_t[N_MAX]> F16, G16;
-    if (!ntru::solve(p.logn, f, g, static_cast<int32_t>(Q), FG_MAX_BIG, *F16, *G16, scratch, sizeof scratch))
-        return -1;
-    for (size_t j = 0; j < p.n; j++) {
-        F[j] = static_cast<int8_t>((*F16)[j]);
-        G[j] = static_cast<int8_t>((*G16)[j]);
-    }
-    return 0;
+    static_assert(FALCON512.logn == 9 && FALCON1024.logn == 10);
+    return p.logn == 9 ? solve_ntru_at<9>(F, G, f, g) : solve_ntru_at<10>(F, G, f, g);
 #else
     (void)p, (void)F, (void)G, (void)f, (void)g;
     return -1;

@@ -8,25 +8,28 @@
 #include "common/ct.h"
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
+#include "common/stack_arena.h"
 #include "components/hawk/codec.h"
 #include "components/hawk/fxfft.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/modp.h"
 #include "components/hawk/quad_form.h"
 #include "components/hawk/regen_fg.h"
-#include "components/hawk/scratch.h"
 #include "components/ntru/ntru.h"
 
 namespace kv::hawk {
 namespace {
 
+// f, g and F, G, then an area used first by the NTRU solver and afterwards by
+// the public quadratic form (q00, q01 as int16; Q00, Q01, Q11 as int32; four
+// NTT / fixed-point FFT buffers): the two are never live together.
+constexpr size_t keygen_form_bytes(size_t n) { return 2 * arena_round(2 * n) + 3 * 4 * n + 4 * 4 * n; }
 constexpr size_t keygen_need(const Params &P) {
     const size_t n = P.n;
-    return 7 + 2 * round8(n)        // f, g
-           + 4 * round8(2 * n)      // F, G, q00, q01 (int16)
-           + 3 * 4 * n              // q00, q01, q11 (int32)
-           + 4 * 4 * n              // NTT / fixed-point FFT buffers
-           + round8(ntru::scratch_bytes(P.logn));
+    const size_t ntru_area = arena_round(ntru::scratch_bytes(P.logn));
+    return 7 + 2 * arena_round(n)    // f, g
+           + 2 * arena_round(2 * n)  // F, G (int16)
+           + (ntru_area > keygen_form_bytes(n) ? ntru_area : keygen_form_bytes(n));
 }
 
 static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAWK1024) == keygen_scratch_for(1024));
@@ -94,19 +97,22 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
     const Params &P = *PP;
     if (tmp_len < keygen_need(P)) return 0;
     const size_t n = P.n;
-    Arena ar(tmp, tmp_len);
+    StackArena ar(tmp, tmp_len);
     WipeOnExit wipe_tmp(ar.base(), ar.size());
     int8_t *f = ar.take<int8_t>(n);
     int8_t *g = ar.take<int8_t>(n);
     int16_t *F = ar.take<int16_t>(n);
     int16_t *G = ar.take<int16_t>(n);
+    const size_t shared = ar.mark();
+    const size_t ntru_len = arena_round(ntru::scratch_bytes(logn));
+    uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
+    ar.release(shared);
     int16_t *q00 = ar.take<int16_t>(n);
     int16_t *q01 = ar.take<int16_t>(n);
     int32_t *Q00 = ar.take<int32_t>(n), *Q01 = ar.take<int32_t>(n), *Q11 = ar.take<int32_t>(n);
     uint32_t *W = ar.take<uint32_t>(4 * n);
     uint32_t *A = W, *B = W + n;
-    const size_t ntru_len = round8(ntru::scratch_bytes(logn));
-    uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
+    if (!ar.ok()) return 0;  // not reached: the size was checked above
     int8_t *F8 = reinterpret_cast<int8_t *>(W);  // F, G as int8 for the secret-key bits
     int8_t *G8 = F8 + n;
 

@@ -7,22 +7,22 @@
 #include "common/ct.h"
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
+#include "common/stack_arena.h"
 #include "components/hawk/codec.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/modp.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/sampler.h"
-#include "components/hawk/scratch.h"
 
 namespace kv::hawk {
 namespace {
 
 constexpr size_t sign_need(const Params &P) {
     const size_t n = P.n;
-    return 7 + 2 * round8(n)        // f, g
-           + round8(2 * n)          // d = d0 || d1
-           + round8(2 * n)          // s1 (int16)
+    return 7 + 2 * arena_round(n)        // f, g
+           + arena_round(2 * n)          // d = d0 || d1
+           + arena_round(2 * n)          // s1 (int16)
            + 8 * (n / 8)            // f2, g2, F2, G2, h0, h1, t0, t1 (bit vectors)
            + 3 * 4 * n;             // NTT buffers
 }
@@ -71,7 +71,7 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
     const Params &P = *PP;
     if (tmp_len < sign_need(P)) return 0;
     const size_t n = P.n, nw = n / 64, nb = P.bits_bytes();
-    Arena ar(tmp, tmp_len);
+    StackArena ar(tmp, tmp_len);
     WipeOnExit wipe_tmp(ar.base(), ar.size());
     int8_t *f = ar.take<int8_t>(n);
     int8_t *g = ar.take<int8_t>(n);
@@ -82,6 +82,7 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
     uint64_t *h0 = ar.take<uint64_t>(nw), *h1 = ar.take<uint64_t>(nw);
     uint64_t *t0 = ar.take<uint64_t>(nw), *t1 = ar.take<uint64_t>(nw);
     uint32_t *na = ar.take<uint32_t>(n), *nbuf = ar.take<uint32_t>(n), *nc = ar.take<uint32_t>(n);
+    if (!ar.ok()) return 0;  // not reached: the size was checked above
     int32_t *w1 = reinterpret_cast<int32_t *>(na);
 
     const uint8_t *sk = static_cast<const uint8_t *>(priv);

@@ -2,19 +2,19 @@
 // message with the public-key digest, rebuild w1 = h1 - 2 s1 with its
 // symmetry-breaking test, decode q00 and q01, rebuild s0 in fixed point and
 // test the Q-norm of (w0, w1) modulo p1 and p2.
+#include "common/stack_arena.h"
 #include "components/hawk/codec.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/norm_check.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/rebuild_s0.h"
-#include "components/hawk/scratch.h"
 
 namespace kv::hawk {
 namespace {
 
 constexpr size_t verify_need(const Params &P) {
     const size_t n = P.n;
-    return 7 + 4 * round8(2 * n)  // s1, w1, q00, q01 (int16)
+    return 7 + 4 * arena_round(2 * n)  // s1, w1, q00, q01 (int16)
            + 4 * n                // w0 (int32)
            + 2 * (n / 8)          // h0, h1
            + 5 * 4 * n;           // fixed-point FFT (3n) / norm test (5n) buffers
@@ -36,7 +36,7 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::C
     const Params &P = *PP;
     if (tmp_len < verify_need(P) || sig_len != P.sig_bytes || pub_len != P.pk_bytes) return 0;
     const size_t n = P.n, nw = n / 64;
-    Arena ar(tmp, tmp_len);
+    StackArena ar(tmp, tmp_len);
     int16_t *s1 = ar.take<int16_t>(n);
     int16_t *w1 = ar.take<int16_t>(n);
     int16_t *q00 = ar.take<int16_t>(n);
@@ -44,6 +44,7 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::C
     int32_t *w0 = ar.take<int32_t>(n);
     uint64_t *h0 = ar.take<uint64_t>(nw), *h1 = ar.take<uint64_t>(nw);
     uint32_t *work = ar.take<uint32_t>(5 * n);
+    if (!ar.ok()) return 0;  // not reached: the size was checked above
 
     const uint8_t *sg = static_cast<const uint8_t *>(sig);
     const uint8_t *pk = static_cast<const uint8_t *>(pub);

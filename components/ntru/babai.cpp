@@ -51,9 +51,12 @@ inline double pick_nonneg(double a, double b, bool larger) {
 }
 
 // c <- FFT of the polynomial p shifted right by e bits.
-void to_fft(Cplx *c, double *tmp, const BigPoly &p, unsigned e, const Cplx *T, unsigned logn) {
-    for (size_t i = 0; i < p.n; i++) tmp[i] = static_cast<double>(big_shr_i64(p.coef(i), p.w, e));
-    fft_forward(c, tmp, p.n, T, logn);
+void to_fft(Cplx *c, const BigPoly &p, unsigned e, const Cplx *T, unsigned logn) {
+    const size_t N = p.n / 2;
+    for (size_t i = 0; i < N; i++)
+        c[i] = Cplx{static_cast<double>(big_shr_i64(p.coef(i), p.w, e)),
+                    static_cast<double>(big_shr_i64(p.coef(i + N), p.w, e))};
+    fft_forward(c, p.n, T, logn);
 }
 
 }  // namespace
@@ -70,16 +73,14 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
     Cplx *ga = arena.take<Cplx>(N);
     Cplx *cF = arena.take<Cplx>(N);
     Cplx *cG = arena.take<Cplx>(N);
-    double *rd = arena.take<double>(m);
     BigPoly k{arena.take<Limb>(m), m, 1, 30};
     BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
-    if (fa == nullptr || ga == nullptr || cF == nullptr || cG == nullptr || rd == nullptr || k.d == nullptr ||
-        t.d == nullptr)
+    if (fa == nullptr || ga == nullptr || cF == nullptr || cG == nullptr || k.d == nullptr || t.d == nullptr)
         return false;
 
     // fa = conj(f)/(f f* + g g*), ga = conj(g)/(f f* + g g*), at each root.
-    to_fft(fa, rd, f, ef, T, logn);
-    to_fft(ga, rd, g, ef, T, logn);
+    to_fft(fa, f, ef, T, logn);
+    to_fft(ga, g, ef, T, logn);
     double dmin = INFINITY;  // d >= 0 (a sum of squares), or NaN (then rejected below)
     for (size_t j = 0; j < N; j++) {
         double d = fa[j].re * fa[j].re + fa[j].im * fa[j].im + ga[j].re * ga[j].re + ga[j].im * ga[j].im;
@@ -101,18 +102,20 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         // loop count here.
         unsigned sF = declassify(poly_size(F, &G));
         unsigned eF = sF > 62 ? sF - 62 : 0;
-        to_fft(cF, rd, F, eF, T, logn);
-        to_fft(cG, rd, G, eF, T, logn);
+        to_fft(cF, F, eF, T, logn);
+        to_fft(cG, G, eF, T, logn);
         for (size_t j = 0; j < N; j++) {
             Cplx a = cF[j], b = cG[j], x = fa[j], y = ga[j];
             cF[j] = Cplx{a.re * x.re - a.im * x.im + b.re * y.re - b.im * y.im,
                          a.re * x.im + a.im * x.re + b.re * y.im + b.im * y.re};
         }
-        fft_inverse(rd, cF, m, T, logn);
+        fft_inverse(cF, m, T, logn);
+        // k_real, half-packed in cF: coefficient i is rd(i).
+        auto rd = [cF, N](size_t i) { return i < N ? cF[i].re : cF[i - N].im; };
         // k_real = rd * 2^E.
         int E = static_cast<int>(eF) - static_cast<int>(ef);
         double mx = 0.0;
-        for (size_t i = 0; i < m; i++) mx = pick_nonneg(mx, std::fabs(rd[i]), true);
+        for (size_t i = 0; i < m; i++) mx = pick_nonneg(mx, std::fabs(rd(i)), true);
         // Declassified: zero or non-finite ends the rounds (k = 0, or failure).
         if (declassify(!(mx > 0.0))) break;
         if (declassify(!(mx < 1e300))) return false;
@@ -126,7 +129,7 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         double mult = std::ldexp(1.0, E - s);
         Limb nz = 0;
         for (size_t i = 0; i < m; i++) {
-            int32_t ki = static_cast<int32_t>(round_ct(rd[i] * mult));
+            int32_t ki = static_cast<int32_t>(round_ct(rd(i) * mult));
             k.d[i] = static_cast<Limb>(ki) & kLimbMask;
             nz |= static_cast<Limb>(ki);
         }

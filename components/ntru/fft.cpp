@@ -1,7 +1,8 @@
 // Floating-point FFT over Q[x]/(x^m+1) for the Babai rounding of Reduce
 // (Falcon specification v1.2, sections 3.6.1 and 4.4.3): a real polynomial is
 // evaluated at one root of each conjugate pair, via one complex DFT of size m/2
-// of the twisted half-packed sequence (a_k + i a_{k+m/2}) psi^k, psi = e^(i pi/m).
+// of the twisted half-packed sequence (a_k + i a_{k+m/2}) psi^k, psi = e^(i pi/m),
+// in place: the real polynomial itself is held half-packed, c[k] = (a_k, a_{k+m/2}).
 #include <cmath>
 
 #include "components/ntru/internal.h"
@@ -25,10 +26,10 @@ inline Cplx mul_conj(Cplx a, Cplx b) { return Cplx{a.re * b.re + a.im * b.im, a.
 }  // namespace
 
 // Output at root psi^(4j+1) for the DFT index j, in bit-reversed DFT order.
-void fft_forward(Cplx *c, const double *a, size_t m, const Cplx *T, unsigned logn) {
+void fft_forward(Cplx *c, size_t m, const Cplx *T, unsigned logn) {
     size_t n = size_t{1} << logn;
     size_t N = m / 2;
-    for (size_t k = 0; k < N; k++) c[k] = mul(Cplx{a[k], a[k + N]}, T[k * (n / m)]);
+    for (size_t k = 0; k < N; k++) c[k] = mul(c[k], T[k * (n / m)]);
     // Decimation in frequency, natural order in, bit-reversed order out;
     // w_len^j = exp(2 pi i j / len) = T[j * 2n / len].
     for (size_t len = N; len >= 2; len >>= 1) {
@@ -44,7 +45,7 @@ void fft_forward(Cplx *c, const double *a, size_t m, const Cplx *T, unsigned log
     }
 }
 
-void fft_inverse(double *a, Cplx *c, size_t m, const Cplx *T, unsigned logn) {
+void fft_inverse(Cplx *c, size_t m, const Cplx *T, unsigned logn) {
     size_t n = size_t{1} << logn;
     size_t N = m / 2;
     // Decimation in time, bit-reversed order in, natural order out, conjugate roots.
@@ -62,8 +63,7 @@ void fft_inverse(double *a, Cplx *c, size_t m, const Cplx *T, unsigned logn) {
     double inv = 1.0 / static_cast<double>(N);
     for (size_t k = 0; k < N; k++) {
         Cplx v = mul_conj(c[k], T[k * (n / m)]);
-        a[k] = v.re * inv;
-        a[k + N] = v.im * inv;
+        c[k] = Cplx{v.re * inv, v.im * inv};
     }
 }
 

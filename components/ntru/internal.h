@@ -1,10 +1,11 @@
-// Internal interfaces of the NTRU solver: the scratch arena, big-integer
+// Internal interfaces of the NTRU solver: its working memory, big-integer
 // polynomials, and the steps of NTRUSolve (Falcon specification v1.2,
 // section 3.8.2 and section 4.4.3).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "common/stack_arena.h"
 #include "components/ntru/bigint.h"
 
 namespace kv::ntru {
@@ -18,34 +19,9 @@ enum class Status { kOk, kNoSolution, kOverBound, kLimit };
 Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
                     int16_t *G, uint8_t *scratch, size_t scratch_len);
 
-// Bump allocator over the caller's scratch area. A request that does not fit
-// returns nullptr (and the solver then reports failure).
-class Arena {
-public:
-    Arena(uint8_t *base, size_t len) : base_(base), len_(len) {}
-    template <class T>
-    T *take(size_t count) {
-        size_t a = alignof(T) < 16 ? 16 : alignof(T);
-        uintptr_t p = reinterpret_cast<uintptr_t>(base_) + used_;
-        size_t pad = (a - p % a) % a;
-        size_t bytes = count * sizeof(T);
-        if (pad + bytes > len_ - used_) return nullptr;
-        used_ += pad + bytes;
-        if (used_ > peak_) peak_ = used_;
-        return reinterpret_cast<T *>(base_ + used_ - bytes);
-    }
-    size_t mark() const { return used_; }
-    // Offset of p (inside the area) as a mark.
-    size_t offset_of(const void *p) const { return static_cast<size_t>(static_cast<const uint8_t *>(p) - base_); }
-    void release(size_t mark) { used_ = mark; }
-    size_t peak() const { return peak_; }
-
-private:
-    uint8_t *base_;
-    size_t len_;
-    size_t used_ = 0;
-    size_t peak_ = 0;
-};
+// Working memory: the caller's scratch area (common/stack_arena.h). A request
+// that does not fit returns nullptr, and the solver then reports failure.
+using Arena = kv::StackArena;
 
 // A polynomial of n coefficients, coefficient i at d + i*w (w limbs), each a
 // signed big integer with -2^bits <= value < 2^bits. bits is public: a proven
@@ -90,11 +66,12 @@ size_t rns_primes(unsigned bits);
 
 // T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
 void fft_roots(Cplx *T, unsigned logn);
-// c[0..m/2) <- values of the real polynomial a[0..m) at the roots of x^m+1
-// (one of each conjugate pair), in an internal order shared with fft_inverse.
-void fft_forward(Cplx *c, const double *a, size_t m, const Cplx *T, unsigned logn);
-// a[0..m) <- the real polynomial whose FFT is c (c is overwritten).
-void fft_inverse(double *a, Cplx *c, size_t m, const Cplx *T, unsigned logn);
+// In place: c[0..m/2) holds a real polynomial a[0..m) half-packed,
+// c[k] = (a_k, a_{k+m/2}), and receives its values at the roots of x^m+1 (one
+// of each conjugate pair), in an internal order shared with fft_inverse.
+void fft_forward(Cplx *c, size_t m, const Cplx *T, unsigned logn);
+// In place: c (an FFT) <- the half-packed real polynomial whose FFT it is.
+void fft_inverse(Cplx *c, size_t m, const Cplx *T, unsigned logn);
 
 // Algorithm 7 Reduce: repeatedly (F, G) -= k*(f, g) with k rounded from
 // (F f* + G g*)/(f f* + g g*) in floating point, scaled to shrink F, G by about

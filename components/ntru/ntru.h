@@ -13,6 +13,12 @@
 // degree >= 64 use NTTs modulo up to 24 primes below 2^31 and the CRT; smaller
 // ones use schoolbook on 31-bit limbs.
 //
+// Memory: the tower of norms is kept while the ascent needs it; once level d
+// is solved, its norms and the deeper ones are overwritten by the solution.
+// The Babai FFT runs in place on half-packed real polynomials, and residue
+// products build their CRT result in the output (mixed radix), so no
+// per-prime residue table is kept.
+//
 // Secret data: arithmetic is branch-free and index-free on coefficient values.
 // Declassified (used for loop bounds and buffer sizes), each with its reason at
 // the call site: the largest coefficient size of f, g at each level of the norm
@@ -30,13 +36,22 @@ namespace kv::ntru {
 // Largest supported degree exponent (n = 2^logn, logn in 1..kMaxLogn).
 constexpr unsigned kMaxLogn = 10;
 
-// Bytes of scratch that solve() needs for degree 2^logn (logn in 1..10), 0 for
-// other logn; a constant expression, so callers size stack areas with it. The
-// figure bounds the working memory for every int8 input:
-// logn 1..10 -> 7808, 8432, 9560, 11808, 16376, 25560, 44256, 82208, 159832
-// (logn 9: 156 KiB) and 318912 (logn 10: 311 KiB) bytes.
+// Bytes of scratch with which solve() handles the keys of Falcon and HAWK
+// (logn in 1..10; 0 for other logn); a constant expression, so callers size
+// stack areas with it: 100 n + 4096 bytes (n = 2^logn), e.g. 55296 for
+// n = 512 and 106496 for n = 1024. An input whose working set exceeds the
+// area given (far larger coefficients than the schemes' keys have) makes
+// solve() fail cleanly; key generation then draws new f, g, as it does for
+// every failure of the solver.
 constexpr size_t scratch_bytes(unsigned logn) {
-    return logn < 1 || logn > kMaxLogn ? 0 : detail::scratch_model(logn);
+    return logn < 1 || logn > kMaxLogn ? 0 : detail::scratch_model_keys(logn);
+}
+
+// Bytes of scratch with which solve() handles every int8 input (worst-case
+// model): logn 1..10 -> 8632, 9288, 10448, 12728, 17328, 26544, 45272, 83256,
+// 160912 and 320024 bytes; 0 for other logn.
+constexpr size_t scratch_bytes_any_input(unsigned logn) {
+    return logn < 1 || logn > kMaxLogn ? 0 : detail::scratch_model_any_input(logn);
 }
 
 // Solves f*G - g*F = c over Z[x]/(x^n+1), n = 2^logn, logn in 1..10.
@@ -44,14 +59,16 @@ constexpr size_t scratch_bytes(unsigned logn) {
 //   c:     right-hand side, 1 <= c < 2^31 (Falcon: q = 12289; HAWK: 1).
 //   bound: largest accepted |F_i|, |G_i| (0..32767; HAWK: 127).
 //   F, G:  n coefficients each, written only on success.
-//   scratch, scratch_len: working memory, at least scratch_bytes(logn) bytes,
-//          any alignment; the used part is wiped before return.
+//   scratch, scratch_len: working memory (scratch_bytes(logn) bytes for keys,
+//          scratch_bytes_any_input(logn) for any f, g), any alignment
+//          (alignas(kArenaAlign) gives aligned vector pieces); the used part
+//          is wiped before return.
 // Returns true with (F, G) Babai-reduced against (f, g): the result of Reduce
 // is the same from any starting solution, given exact final rounding, and it
 // equals the Falcon and HAWK reference solvers' output on their keys.
 // Returns false, leaving F and G untouched, when N(f) and N(g) at degree 1 are
 // not coprime (Algorithm 6 aborts; for c = 1 no solution exists then), when
-// the reduced F, G exceed bound, when scratch_len is too small, or (never for
+// the reduced F, G exceed bound, when the working set exceeds scratch_len, or (never for
 // Falcon or HAWK keys) when a reduced (F, G) at some level exceeds the size of
 // (f, g) there by more than 96 bits.
 [[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,

@@ -82,76 +82,75 @@ bool mul_rns(BigPoly &out, const BigPoly &a, const BigPoly &b, Arena &arena) {
     size_t wa = limbs_for_bits(a.bits), wb = limbs_for_bits(b.bits);
     if (wa > a.w) wa = a.w;
     if (wb > b.w) wb = b.w;
-    size_t wx = limbs_for_bits(pb) + 1;
+    const size_t w = out.w;
     size_t mark = arena.mark();
     uint32_t *A = arena.take<uint32_t>(m), *B = arena.take<uint32_t>(m);
-    uint32_t *gm = arena.take<uint32_t>(m), *igm = arena.take<uint32_t>(m);
-    uint32_t *res = arena.take<uint32_t>(np * m);
-    Limb *x = arena.take<Limb>(wx);
-    if (A == nullptr || B == nullptr || gm == nullptr || igm == nullptr || res == nullptr || x == nullptr)
-        return false;
-    // The coefficients of a*b lie in [-2^(pb-1), 2^(pb-1)]; adding 2^(pb-1)
-    // makes them non-negative and below the product of the primes.
+    uint32_t *tw = arena.take<uint32_t>(m);
+    Limb *prod = arena.take<Limb>(w);  // p_0 ... p_{k-1}, modulo 2^(31 w)
+    if (A == nullptr || B == nullptr || tw == nullptr || prod == nullptr) return false;
+    // The coefficients x of a*b lie in [-2^(pb-1), 2^(pb-1)]; y = x + 2^(pb-1)
+    // is non-negative, below the product of the primes, and fits out.w limbs
+    // (31 w > pb). y is built in out by mixed radix: after prime k, out holds
+    // y mod p_0...p_k, which never exceeds y.
+    for (size_t j = 0; j < w; j++) prod[j] = 0;
+    prod[0] = 1;
     for (size_t k = 0; k < np; k++) {
         const Prime &P = kPrimes.p[k];
+        const uint32_t zeta = pow_mod(kPrimes.psi[k], 1024 / m, P.p);
         uint32_t t31 = mmul(static_cast<uint32_t>((uint64_t{1} << 31) % P.p), P.r2, P);
-        uint32_t wrapa = static_cast<uint32_t>(pow_mod(2, 31 * wa, P.p));
-        uint32_t wrapb = static_cast<uint32_t>(pow_mod(2, 31 * wb, P.p));
-        mod31::make_twiddles(gm, igm, logm, pow_mod(kPrimes.psi[k], 1024 / m, P.p), P);
+        uint32_t wrapa = pow_mod(2, 31 * wa, P.p), wrapb = pow_mod(2, 31 * wb, P.p);
+        mod31::make_twiddles(tw, logm, zeta, P);
         for (size_t i = 0; i < m; i++) {
             A[i] = to_residue(a.coef(i), wa, t31, wrapa, P);
             B[i] = to_residue(b.coef(i), wb, t31, wrapb, P);
         }
-        mod31::ntt(A, logm, gm, P);
-        mod31::ntt(B, logm, gm, P);
+        mod31::ntt(A, logm, tw, P);
+        mod31::ntt(B, logm, tw, P);
         mod31::mul_pointwise(A, B, m, P);
-        mod31::intt(A, logm, igm, P);
-        // A holds m c R^-1; multiplying by R^2/m in Montgomery form gives c.
+        mod31::make_twiddles(tw, logm, pow_mod(zeta, 2 * m - 1, P.p), P);
+        mod31::intt(A, logm, tw, P);
+        // A holds m y R^-1 (mod p); multiplying by R^2/m in Montgomery form
+        // gives y. The mixed-radix digit is d = (y - out) / (p_0...p_{k-1}).
         uint32_t minv = P.p - (P.p - 1) / static_cast<uint32_t>(m);
         uint32_t K = static_cast<uint32_t>(static_cast<uint64_t>(P.r2) * minv % P.p);
-        uint32_t off = static_cast<uint32_t>(pow_mod(2, pb - 1, P.p));
-        for (size_t i = 0; i < m; i++) res[k * m + i] = mod31::add(mmul(A[i], K, P), off, P.p);
-    }
-    // Garner: x = d0 + d1 p0 + d2 p0 p1 + ..., d_k = (r_k - (d0 + ... )) / (p0..p_{k-1}) mod p_k.
-    // gm[k] = 1/(p0...p_{k-1}) mod p_k (Montgomery form), igm[k*np + j] = p_j mod p_k (Montgomery form).
-    uint32_t *pinv = gm, *pm = arena.take<uint32_t>(np * np);
-    if (pm == nullptr) return false;
-    for (size_t k = 0; k < np; k++) {
-        const Prime &P = kPrimes.p[k];
-        uint64_t prod = 1;
-        for (size_t j = 0; j < k; j++) {
-            prod = prod * (kPrimes.p[j].p % P.p) % P.p;
-            pm[k * np + j] = mmul(kPrimes.p[j].p % P.p, P.r2, P);
-        }
-        pinv[k] = mmul(static_cast<uint32_t>(pow_mod(prod, P.p - 2, P.p)), P.r2, P);
-    }
-    for (size_t i = 0; i < m; i++) {
-        uint32_t *d = B;  // digits d_0..d_{np-1} (np <= m)
-        for (size_t k = 0; k < np; k++) {
-            const Prime &P = kPrimes.p[k];
-            uint32_t v = 0;
-            for (size_t j = k; j-- > 0;) v = mod31::add(mmul(v, pm[k * np + j], P), mod31::sub(d[j], P.p, P.p), P.p);
-            d[k] = mmul(mod31::sub(res[k * m + i], v, P.p), pinv[k], P);
-        }
-        // x = d_{np-1}; x = x p_k + d_k for k = np-2 .. 0.
-        for (size_t j = 0; j < wx; j++) x[j] = 0;
-        x[0] = d[np - 1];
-        for (size_t k = np - 1; k-- > 0;) {
-            uint64_t cc = d[k];
-            for (size_t j = 0; j < wx; j++) {
-                uint64_t z = static_cast<uint64_t>(x[j]) * kPrimes.p[k].p + cc;
-                x[j] = static_cast<Limb>(z) & kLimbMask;
+        uint32_t off = pow_mod(2, pb - 1, P.p);
+        uint64_t pr = 1;
+        for (size_t j = 0; j < k; j++) pr = pr * (kPrimes.p[j].p % P.p) % P.p;
+        uint32_t pinv = mmul(pow_mod(pr, P.p - 2, P.p), P.r2, P);
+        for (size_t i = 0; i < m; i++) {
+            Limb *o = out.coef(i);
+            uint32_t y = mod31::add(mmul(A[i], K, P), off, P.p);
+            if (k == 0) {  // public: the first digit is the residue itself
+                for (size_t j = 0; j < w; j++) o[j] = 0;
+                o[0] = y;
+                continue;
+            }
+            uint32_t v = to_residue(o, w, t31, 0, P);
+            uint64_t d = mmul(mod31::sub(y, v, P.p), pinv, P);
+            // out += d * prod (modulo 2^(31 w): the true sum fits).
+            uint64_t cc = 0;
+            for (size_t j = 0; j < w; j++) {
+                uint64_t z = d * prod[j] + o[j] + cc;
+                o[j] = static_cast<Limb>(z) & kLimbMask;
                 cc = z >> 31;
             }
         }
-        // Remove the offset 2^(pb-1), then store (the value fits out.w limbs).
+        // prod *= p_k (modulo 2^(31 w)).
+        uint64_t cc = 0;
+        for (size_t j = 0; j < w; j++) {
+            uint64_t z = static_cast<uint64_t>(prod[j]) * P.p + cc;
+            prod[j] = static_cast<Limb>(z) & kLimbMask;
+            cc = z >> 31;
+        }
+    }
+    // Remove the offset 2^(pb-1): out <- y - 2^(pb-1), signed.
+    size_t q = (pb - 1) / kLimbBits;
+    for (size_t i = 0; i < m; i++) {
         Limb *o = out.coef(i);
-        size_t q = (pb - 1) / kLimbBits;
         Limb c = 1;
-        for (size_t j = 0; j < out.w; j++) {
-            Limb off = j == q ? Limb{1} << ((pb - 1) % kLimbBits) : 0;
-            Limb xj = j < wx ? x[j] : 0;
-            Limb t = xj + (~off & kLimbMask) + c;
+        for (size_t j = 0; j < w; j++) {
+            Limb offj = j == q ? Limb{1} << ((pb - 1) % kLimbBits) : 0;
+            Limb t = o[j] + (~offj & kLimbMask) + c;
             o[j] = t & kLimbMask;
             c = t >> 31;
         }

@@ -47,23 +47,24 @@ constexpr unsigned tower_bits(unsigned logn, unsigned depth) {
     return b;
 }
 
-// Bytes of an arena request of count limbs, with its worst alignment padding.
-constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 16; }
+// Bytes of an arena request of count limbs, with its worst alignment padding
+// (pieces start at multiples of 32 bytes).
+constexpr size_t bytes_of_limbs(size_t count) { return count * sizeof(Limb) + 32; }
 
 // Temporaries of one polynomial product of m coefficients (schoolbook with
 // 64-bit sums, or the residue number system with at most kMaxPrimes primes
 // and a result of at most 31 * (kMaxPrimes + 2) bits).
 constexpr size_t product_temps(size_t m) {
-    size_t small = 2 * bytes_of_limbs(m) + 8 * m + 16;
+    size_t small = 2 * bytes_of_limbs(m) + 8 * 2 * m + 32;
     size_t rns = (4 + kMaxPrimes) * bytes_of_limbs(m) + bytes_of_limbs(kMaxPrimes + 2) +
                  bytes_of_limbs(kMaxPrimes * kMaxPrimes);
     return small > rns ? small : rns;
 }
 
-// Memory model of solve() for degree 2^logn (logn >= 1): the tower of norms,
-// the FFT roots, and the larger of the descent's and the ascent's working
-// areas at any level, plus a fixed margin.
-constexpr size_t scratch_model(unsigned logn) {
+// Memory model of solve() for degree 2^logn (logn >= 1) and any int8 input:
+// the tower of norms, the FFT roots, and the larger of the descent's and the
+// ascent's working areas at any level, plus a fixed margin.
+constexpr size_t scratch_model_any_input(unsigned logn) {
     size_t n = size_t{1} << logn;
     size_t total = 0;
     for (unsigned d = 0; d <= logn; d++) {
@@ -71,7 +72,7 @@ constexpr size_t scratch_model(unsigned logn) {
         unsigned b = d == 0 ? 7 : 2 * tower_bits(logn, d - 1) + (logn - d + 1) + 1;
         total += 2 * bytes_of_limbs(m * limbs_for_bits(b));
     }
-    total += n * sizeof(Cplx) + 16;
+    total += n * sizeof(Cplx) + 32;
     size_t work = 0;
     for (unsigned d = 0; d <= logn; d++) {
         size_t m = n >> d;
@@ -98,7 +99,7 @@ constexpr size_t scratch_model(unsigned logn) {
                            bytes_of_limbs(m / 2 * wFp) + bytes_of_limbs(m / 2 * wf) + 2 * bytes_of_limbs(m) +
                            bytes_of_limbs(wFp + wf) + product_temps(m);
             size_t tw = limbs_for_bits(30 + bf + (logn - d) + 1);
-            size_t red = 4 * (m / 2 * sizeof(Cplx) + 16) + 8 * m + 16 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
+            size_t red = 4 * (m / 2 * sizeof(Cplx) + 32) + 8 * m + 32 + bytes_of_limbs(m) + bytes_of_limbs(m * tw) +
                          bytes_of_limbs(m) + bytes_of_limbs(m * wf) + 2 * bytes_of_limbs(m) + bytes_of_limbs(1 + wf) +
                          product_temps(m);
             asc = 2 * bytes_of_limbs(m / 2 * wFp) + 2 * bytes_of_limbs(m * wU) + (liftt > red ? liftt : red);
@@ -107,8 +108,19 @@ constexpr size_t scratch_model(unsigned logn) {
         if (asc > here) here = asc;
         if (here > work) work = here;
     }
-    return total + work + 4096;
+    return total + 8 + work + 4096;
 }
+
+// Working memory of solve() for the keys of Falcon and HAWK. Their
+// coefficients stay within one or two limbs at the top level, where the peak
+// lies: during the top Reduce, the FFT roots (16 n bytes), f and g (8 n), F'
+// and G' of the level below (4 n), the unreduced F and G (16 n), the Babai
+// FFT buffers (32 n), k (4 n), k f (8 n) and the residue product's buffers
+// (12 n): 100 n bytes (measured: exactly that, plus a few bytes, for every
+// one of thousands of random keys and of the reference keys, n = 32..1024),
+// plus 4 KiB for alignment and keys with wider coefficients. Levels below
+// the top use less: the tower shrinks as the solution moves down over it.
+constexpr size_t scratch_model_keys(unsigned logn) { return 100 * (size_t{1} << logn) + 4096; }
 
 }  // namespace detail
 

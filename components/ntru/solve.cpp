@@ -34,6 +34,13 @@ BigPoly compact(Limb *dst, const BigPoly &p, size_t w) {
 Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
                  Arena &arena) {
     size_t n = size_t{1} << logn;
+    // Layout (bottom up): the FFT roots, the tower of norms tf[0], tg[0], ...,
+    // tf[logn], tg[logn], then the ascent's F', G' and working area. Once a
+    // level d is solved, tf[d], tg[d] and everything deeper are dead: the
+    // solution moves down over them.
+    Cplx *T = arena.take<Cplx>(n);
+    if (T == nullptr) return Status::kLimit;
+    fft_roots(T, logn);
     BigPoly tf[kMaxLogn + 1], tg[kMaxLogn + 1];
     tf[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
     tg[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
@@ -57,9 +64,6 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         if (tf[d + 1].d == nullptr || tg[d + 1].d == nullptr) return Status::kLimit;
         if (!field_norm(tf[d + 1], tf[d], arena) || !field_norm(tg[d + 1], tg[d], arena)) return Status::kLimit;
     }
-    Cplx *T = arena.take<Cplx>(n);
-    if (T == nullptr) return Status::kLimit;
-    fft_roots(T, logn);
 
     // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
     // (F, G) = (v c, u c).
@@ -81,7 +85,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     if (st != Status::kOk) return st;
     mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
     mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
-    arena.release(arena.offset_of(Gp.d + wout));
+    arena.release(arena.end_of(Gp.d + wout));
 
     // Ascent.
     for (unsigned d = logn; d-- > 0;) {
@@ -98,10 +102,12 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
         if (Fu.bits > sf + kSlackBits) return Status::kLimit;  // sizes are declassified
         size_t w = limbs_for_bits(Fu.bits);
-        Limb *dst = Fp.d;
+        // Level d-1 needs tf[0..d-1], tg[0..d-1] and this solution: it goes
+        // where tf[d] starts (for d = 0, where F' was). Moves go downwards.
+        Limb *dst = d > 0 ? tf[d].d : Fp.d;
         Fp = compact(dst, Fu, w);
         Gp = compact(dst + m * w, Gu, w);
-        arena.release(arena.offset_of(dst + 2 * m * w));
+        arena.release(arena.end_of(dst + 2 * m * w));
     }
 
     // Degree n: F, G must fit the caller's bound. Fp.bits is public; the
@@ -132,7 +138,7 @@ Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, 
     if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
     Arena arena(scratch, scratch_len);
     Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
-    secure_zero(scratch, arena.peak());
+    secure_zero(arena.base(), arena.peak());
     return st;
 }
 

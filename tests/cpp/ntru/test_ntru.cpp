@@ -42,9 +42,9 @@ struct Solved {
 };
 
 Solved run(unsigned logn, const std::vector<int8_t> &f, const std::vector<int8_t> &g, int32_t c,
-           int32_t bound = 32767) {
+           int32_t bound = 32767, size_t scratch_len = 0) {
     size_t n = size_t{1} << logn;
-    std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn) + 1);
+    std::vector<uint8_t> scratch((scratch_len != 0 ? scratch_len : kv::ntru::scratch_bytes(logn)) + 1);
     Solved s{false, std::vector<int16_t>(n, 0x5a5a), std::vector<int16_t>(n, 0x5a5a)};
     // Odd address: the solver must not assume alignment.
     s.ok = kv::ntru::solve(logn, f.data(), g.data(), c, bound, s.F.data(), s.G.data(), scratch.data() + 1,
@@ -183,7 +183,7 @@ TEST(NtruSolve, BoundAndScratchLimits) {
 }
 
 // Extreme and structured inputs: the largest int8 coefficients (sizes near
-// the scratch model's worst case) and units (f = 1, g = 0 or x^k).
+// the any-input scratch model's worst case) and units (f = 1, g = 0 or x^k).
 TEST(NtruSolve, ExtremeAndStructuredInputs) {
     for (unsigned logn = 1; logn <= (sanitized() ? 6u : 10u); logn++) {
         size_t n = size_t{1} << logn;
@@ -203,20 +203,20 @@ TEST(NtruSolve, ExtremeAndStructuredInputs) {
         inputs.push_back({big, big2});
         for (auto &[f, g] : inputs) {
             for (int32_t c : {1, 12289}) {
-                Solved s = run(logn, f, g, c);
+                Solved s = run(logn, f, g, c, 32767, kv::ntru::scratch_bytes_any_input(logn));
                 // Units always have a solution with small F, G.
                 if (&f == &inputs[0].first || &f == &inputs[1].first || &f == &inputs[2].first) {
                     ASSERT_TRUE(s.ok) << "logn " << logn;
                 }
                 if (s.ok) expect_equation(f, g, s.F, s.G, c);
-                // The advertised scratch size is never what makes it fail.
+                // The any-input scratch size is never what makes it fail.
                 size_t m = size_t{1} << logn;
-                std::vector<uint8_t> roomy(8 * kv::ntru::scratch_bytes(logn));
+                std::vector<uint8_t> roomy(8 * kv::ntru::scratch_bytes_any_input(logn));
                 std::vector<int16_t> F(m), G(m);
                 bool ok = kv::ntru::solve(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), roomy.data(),
                                           roomy.size());
                 EXPECT_EQ(ok, s.ok) << "logn " << logn;
-                std::vector<uint8_t> exact(kv::ntru::scratch_bytes(logn));
+                std::vector<uint8_t> exact(kv::ntru::scratch_bytes_any_input(logn));
                 EXPECT_NE(kv::ntru::solve_status(logn, f.data(), g.data(), c, 32767, F.data(), G.data(),
                                                  exact.data(), exact.size()),
                           kv::ntru::Status::kLimit);

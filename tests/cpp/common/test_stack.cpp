@@ -1,0 +1,106 @@
+// Peak stack use of every operation of every family in the build (key pair,
+// detached signing, verification), measured on a painted stack
+// (tests/cpp/common/painted_stack.h) through the uniform C interface
+// (common/sign_api.h, the rows of module/families.def).
+//
+// Limits: the figures promised to callers. No operation may use more than
+// ML-DSA-87 signing's 121,464 bytes, so a thread with that much free stack can
+// call anything; families with figures of their own have tighter rows. Some
+// Falcon and HAWK operations are still above their own figures: the table
+// holds them where they stand and the run prints them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/sign_api.h"
+#include "tests/cpp/common/painted_stack.h"
+
+namespace kv::test {
+namespace {
+
+constexpr size_t kAnyOperation = 121464;
+constexpr size_t KB = 1024;
+
+struct Family {
+    const char *name;
+    size_t pk_bytes, sk_bytes, sig_bytes;
+    int (*keypair)(uint8_t *, uint8_t *);
+    int (*signature)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
+    int (*verify)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
+};
+
+const Family kFamilies[] = {
+#define KV_FAMILY(prefix, CPREFIX, ep, kd, sd, vd)                                                        \
+    {#prefix,           kv::CPREFIX##_PUBLICKEYBYTES, kv::CPREFIX##_SECRETKEYBYTES, kv::CPREFIX##_BYTES, \
+     ep##crypto_sign_keypair, ep##crypto_sign_signature, ep##crypto_sign_verify},
+#include "module/families.def"
+#undef KV_FAMILY
+};
+
+// Figures per operation (bytes). HAWK: the component's documented scratch
+// area (what the adapter is to pass) plus at most 16 KB of frames of its own.
+struct Ops {
+    size_t keypair, sign, verify;
+};
+struct Limit {
+    const char *name;
+    Ops promised;
+    // Operations still above their promised figure are held where they stand
+    // (a few KiB of slack), so that they cannot grow unnoticed; 0: none.
+    Ops held;
+};
+const Limit kLimits[] = {
+    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {70 * KB, 114 * KB, 10 * KB}},
+    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {118 * KB, 114 * KB, 10 * KB}},
+    {"hawk512", {13319 + 16 * KB, 3079 + 16 * KB, 5127 + 16 * KB}, {62 * KB, 0, 0}},
+    {"hawk1024", {26631 + 16 * KB, 6151 + 16 * KB, 10247 + 16 * KB}, {116 * KB, 26 * KB, 36 * KB}},
+    {"mldsa44", {37 * KB, 51 * KB, 35 * KB}, {}},
+    {"mldsa65", {60 * KB, 78 * KB, 57 * KB}, {}},
+    {"mldsa87", {97 * KB, kAnyOperation, 92 * KB}, {}},
+};
+
+Limit limit_for(const char *name) {
+    for (const Limit &l : kLimits)
+        if (std::strcmp(l.name, name) == 0) return l;
+    return Limit{name, {kAnyOperation, kAnyOperation, kAnyOperation}, {}};
+}
+
+// The use must stay within the promised figure, or, for an operation listed
+// as still above it, within where it is held; never above kAnyOperation.
+void check(const char *family, const char *op, size_t use, size_t promised, size_t held) {
+    EXPECT_LE(use, kAnyOperation) << family << " " << op;
+    if (held != 0 && use > promised) {
+        std::printf("  %s %s: %zu bytes, above the promised %zu (held at %zu)\n", family, op, use, promised, held);
+        EXPECT_LE(use, held) << family << " " << op;
+    } else {
+        EXPECT_LE(use, promised) << family << " " << op;
+    }
+}
+
+TEST(Stack, EveryOperationWithinItsFigure) {
+    if (const char *why = stack_measurement_skip_reason()) GTEST_SKIP() << why;
+    ASSERT_GT(sizeof kFamilies / sizeof kFamilies[0], 0u);
+    for (const Family &f : kFamilies) {
+        const Limit lim = limit_for(f.name);
+        std::vector<uint8_t> pk(f.pk_bytes), sk(f.sk_bytes), sig(f.sig_bytes);
+        const uint8_t msg[3] = {1, 2, 3};
+        size_t siglen = 0;
+        int rc[3] = {-1, -1, -1};
+        const size_t kp = stack_use([&] { rc[0] = f.keypair(pk.data(), sk.data()); });
+        const size_t sg = stack_use([&] { rc[1] = f.signature(sig.data(), &siglen, msg, 3, sk.data()); });
+        const size_t vf = stack_use([&] { rc[2] = f.verify(sig.data(), siglen, msg, 3, pk.data()); });
+        EXPECT_EQ(rc[0], 0) << f.name;
+        EXPECT_EQ(rc[1], 0) << f.name;
+        EXPECT_EQ(rc[2], 0) << f.name;
+        std::printf("%-14s stack bytes: keypair %6zu, sign %6zu, verify %6zu\n", f.name, kp, sg, vf);
+        check(f.name, "key pair", kp, lim.promised.keypair, lim.held.keypair);
+        check(f.name, "signing", sg, lim.promised.sign, lim.held.sign);
+        check(f.name, "verification", vf, lim.promised.verify, lim.held.verify);
+    }
+}
+
+}  // namespace
+}  // namespace kv::test
