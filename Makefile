@@ -5,14 +5,14 @@
 #                constant-time checks under valgrind; the C++ suites and the
 #                valgrind checks run on both kernel paths (AVX2 and portable),
 #                the Python suite once more against a build with only the
-#                portable kernels (-DKV_PORTABLE=ON)
+#                portable kernels (-DKV_PORTABLE=ON); and a short fuzzing pass
 PYTHON ?= python3
 JOBS ?= 2
 # The interpreter is not instrumented: the sanitizer runtime is preloaded, with
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct clean
+.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -20,7 +20,7 @@ setup:
 bench: setup
 	kelvarin bench --compare --plot bench.png
 
-test: setup test-cpp test-python test-portable test-sanitize test-ct
+test: setup test-cpp test-python test-portable test-sanitize test-ct test-fuzz
 
 test-cpp:
 	cmake -S . -B build-test -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF
@@ -52,5 +52,27 @@ test-ct:
 	cmake --build build-ct -j$(JOBS) --target ct_tests
 	cd build-ct && ctest -j$(JOBS) --output-on-failure --no-tests=error -R _valgrind
 
+# libFuzzer targets (fuzz/), built with clang under AddressSanitizer + UBSan:
+# verification and signing of every family, and the key and signature
+# decoders. Seeds come from tests/vectors; the corpora grow in build-fuzz/.
+# `make fuzz` runs each target for FUZZ_SECONDS; `make test` runs a short pass.
+FUZZ_TARGETS = fuzz_verify fuzz_sign fuzz_decode
+FUZZ_SECONDS ?= 600
+FUZZ_FLAGS = -timeout=60 -rss_limit_mb=2048 -max_len=12000 -print_final_stats=1
+
+fuzz-build:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DKV_MODULE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j$(JOBS)
+	$(PYTHON) tools/fuzz_seeds.py build-fuzz/seeds
+
+fuzz: fuzz-build
+	cd build-fuzz && for t in $(FUZZ_TARGETS); do \
+	  mkdir -p corpus/$$t && \
+	  ./fuzz/$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$$t- corpus/$$t seeds/$$t || exit 1; \
+	done
+
+test-fuzz:
+	$(MAKE) fuzz FUZZ_SECONDS=40
+
 clean:
-	rm -rf build build-test build-asan build-ct build-portable
+	rm -rf build build-test build-asan build-ct build-portable build-fuzz
