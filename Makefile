@@ -5,7 +5,7 @@
 #                constant-time checks under valgrind; the C++ suites and the
 #                valgrind checks run on both kernel paths (AVX2 and portable),
 #                the Python suite once more against a build with only the
-#                portable kernels (-DKV_PORTABLE=ON)
+#                portable kernels (-DKV_PORTABLE=ON); and a short fuzzing pass
 # Two more lanes that CI runs after those (as root; they install what they need):
 #   make test-py314    the stable-ABI wheel built here, in a real CPython 3.14
 #   make test-windows  64-bit Windows: mingw-w64 cross build, tests under wine
@@ -15,7 +15,7 @@ JOBS ?= 2
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct test-py314 test-windows wheel clean
+.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows wheel clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -23,7 +23,7 @@ setup:
 bench: setup
 	kelvarin bench --compare --plot bench.png
 
-test: setup test-cpp test-python test-portable test-sanitize test-ct
+test: setup test-cpp test-python test-portable test-sanitize test-ct test-fuzz
 
 test-cpp:
 	cmake -S . -B build-test -G Ninja -DKV_TESTS=ON -DKV_MODULE=OFF
@@ -70,5 +70,27 @@ test-py314: wheel
 test-windows:
 	PYTHON=$(PYTHON) JOBS=$(JOBS) bash tools/lanes/windows.sh build-windows
 
+# libFuzzer targets (fuzz/), built with clang under AddressSanitizer + UBSan:
+# verification and signing of every family, and the key and signature
+# decoders. Seeds come from tests/vectors; the corpora grow in build-fuzz/.
+# `make fuzz` runs each target for FUZZ_SECONDS; `make test` runs a short pass.
+FUZZ_TARGETS = fuzz_verify fuzz_sign fuzz_decode
+FUZZ_SECONDS ?= 600
+FUZZ_FLAGS = -timeout=60 -rss_limit_mb=2048 -max_len=12000 -print_final_stats=1
+
+fuzz-build:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DKV_MODULE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j$(JOBS)
+	$(PYTHON) tools/fuzz_seeds.py build-fuzz/seeds
+
+fuzz: fuzz-build
+	cd build-fuzz && for t in $(FUZZ_TARGETS); do \
+	  mkdir -p corpus/$$t && \
+	  ./fuzz/$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$$t- corpus/$$t seeds/$$t || exit 1; \
+	done
+
+test-fuzz:
+	$(MAKE) fuzz FUZZ_SECONDS=40
+
 clean:
-	rm -rf build build-test build-asan build-ct build-portable build-wheel build-windows
+	rm -rf build build-test build-asan build-ct build-portable build-fuzz build-wheel build-windows

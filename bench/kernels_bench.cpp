@@ -1,9 +1,11 @@
 // Micro-benchmark of the vector kernels against their portable twins, in one
 // process with interleaved rounds (best of several, CPU time): Keccak-f[1600]
 // single and four-way, SHAKE256 over 1 MiB, ML-DSA's NTT / inverse NTT, and
-// ML-DSA-44/65/87 key generation, signing and verification. Prints one line
-// per figure: both paths and their ratio. Built with the tests (it needs the
-// test-only switch of common/cpu.h).
+// ML-DSA-44/65/87 key generation, signing and verification; where HAWK is
+// built (KV_BENCH_HAWK), the NTT modulo p, the fixed-point FFT and HAWK-512 /
+// HAWK-1024 signing and verification through the signing units. Prints one
+// line per figure: both paths and their ratio. Built with the tests (it needs
+// the test-only switch of common/cpu.h).
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +16,11 @@
 #include "components/keccak/keccak4.h"
 #include "components/mldsa/mldsa.h"
 #include "components/mldsa/ntt.h"
+#if KV_BENCH_HAWK
+#include "common/sign_api.h"
+#include "components/hawk/fxfft.h"
+#include "components/hawk/modp.h"
+#endif
 
 namespace {
 
@@ -65,6 +72,33 @@ void mldsa(const char *name) {
     });
 }
 
+#if KV_BENCH_HAWK
+struct HawkUnit {
+    const char *name;
+    size_t pk, sk, sig;
+    int (*keypair)(uint8_t *, uint8_t *);
+    int (*signature)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
+    int (*verify)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
+};
+
+void hawk(const HawkUnit &u) {
+    std::vector<uint8_t> pk(u.pk), sk(u.sk), sig(u.sig);
+    uint8_t msg[48] = {3};
+    size_t siglen = 0;
+    if (u.keypair(pk.data(), sk.data()) != 0 || u.signature(sig.data(), &siglen, msg, sizeof msg, sk.data()) != 0)
+        std::abort();
+    char label[64];
+    std::snprintf(label, sizeof label, "%s sign", u.name);
+    compare(label, 300, [&] {
+        if (u.signature(sig.data(), &siglen, msg, sizeof msg, sk.data()) != 0) std::abort();
+    });
+    std::snprintf(label, sizeof label, "%s verify", u.name);
+    compare(label, 300, [&] {
+        if (u.verify(sig.data(), siglen, msg, sizeof msg, pk.data()) != 0) std::abort();
+    });
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -84,5 +118,17 @@ int main() {
     mldsa<kv::mldsa::ML_DSA_44>("ML-DSA-44");
     mldsa<kv::mldsa::ML_DSA_65>("ML-DSA-65");
     mldsa<kv::mldsa::ML_DSA_87>("ML-DSA-87");
+#if KV_BENCH_HAWK
+    uint32_t pa[1024];
+    for (uint32_t i = 0; i < 1024; i++) pa[i] = i * 2097143u % kv::hawk::MODP1.p;
+    compare("HAWK NTT mod p (n = 512)", 20000, [&] { kv::hawk::mp_ntt(pa, 9, kv::hawk::MODP1); });
+    int32_t fa[1024];
+    for (int32_t i = 0; i < 1024; i++) fa[i] = i * 40503;
+    compare("HAWK fixed-point FFT (512)", 20000, [&] { kv::hawk::fx_fft(fa, 9); });
+    hawk({"HAWK-512", kv::HAWK512_PUBLICKEYBYTES, kv::HAWK512_SECRETKEYBYTES, kv::HAWK512_BYTES,
+          hawk512_crypto_sign_keypair, hawk512_crypto_sign_signature, hawk512_crypto_sign_verify});
+    hawk({"HAWK-1024", kv::HAWK1024_PUBLICKEYBYTES, kv::HAWK1024_SECRETKEYBYTES, kv::HAWK1024_BYTES,
+          hawk1024_crypto_sign_keypair, hawk1024_crypto_sign_signature, hawk1024_crypto_sign_verify});
+#endif
     return 0;
 }

@@ -2,6 +2,8 @@
 // (SHA-256 of the message, EMSA-PSS of RFC 8017 section 9.1, the salt draw)
 // against BearSSL's raw RSA primitives br_rsa_i31_private and
 // br_rsa_i31_public on the same keys, to show what the PSS layer adds; and
+// the check of the private result that signing makes before release
+// (components/rsa/private_check.h) against one raw public operation; and
 // the stack wipe that follows each BearSSL call with secrets (row "wipe":
 // its own rate, and its time as a share of the raw private operation).
 // Usage: rsa_bench [seconds per timed batch, default 0.02]
@@ -17,6 +19,7 @@
 
 #include "common/sign_api.h"
 #include "components/rsa/bearssl_scrub.h"
+#include "components/rsa/private_check.h"
 
 namespace {
 
@@ -117,6 +120,19 @@ int main(int argc, char **argv) {
                 sink = sink + br_rsa_i31_public(x.data(), L, &pub);
             },
             budget, rounds);
+        // The check of the private result: ours = p·q, public op, compare;
+        // raw = copy + public op under the stored modulus.
+        std::vector<uint8_t> em(sig);
+        if (br_rsa_i31_public(em.data(), L, &pub) != 1) return 1;
+        const kv::rsa::Params params{f.bits, f.e};
+        if (kv::rsa::check_private_result(params, sig.data(), em.data(), sk.data()) != 0) return 1;
+        auto [ours_check, raw_check] = per_call(
+            [&] { sink = sink + uint32_t(kv::rsa::check_private_result(params, sig.data(), em.data(), sk.data())); },
+            [&] {
+                std::memcpy(x.data(), sig.data(), L);
+                sink = sink + br_rsa_i31_public(x.data(), L, &pub);
+            },
+            budget, rounds);
         if (f.verify(sig.data(), L, msg, sizeof msg, pk.data()) != 0) return 1;
         std::printf("%-13s %-7s %12.1f %12.1f %7.2f%%\n", f.name, "sign", 1 / ours_sign, 1 / raw_sign,
                     100 * (ours_sign / raw_sign - 1));
@@ -124,6 +140,9 @@ int main(int argc, char **argv) {
                     100 * wipe / raw_sign2);
         std::printf("%-13s %-7s %12.1f %12.1f %7.2f%%\n", f.name, "verify", 1 / ours_vrfy, 1 / raw_vrfy,
                     100 * (ours_vrfy / raw_vrfy - 1));
+        std::printf("%-13s %-7s %12.1f %12.1f %7.2f%%   (the check in signing: %.1f%% of a signature)\n", f.name,
+                    "check", 1 / ours_check, 1 / raw_check, 100 * (ours_check / raw_check - 1),
+                    100 * ours_check / ours_sign);
     }
     return 0;
 }

@@ -1,6 +1,10 @@
-// Twiddle tables, NTT and pointwise products modulo a 31-bit prime (portable
-// C++; declared in common/mod31.h).
+// Twiddle tables, NTT and pointwise products modulo a 31-bit prime: the
+// portable kernels and the entry points that choose between them and their
+// AVX2 twins (declared in common/mod31.h).
 #include "common/mod31.h"
+
+#include "common/cpu.h"
+#include "common/native/x86_64/mod31_kernels.h"
 
 namespace kv::mod31 {
 
@@ -16,7 +20,7 @@ void make_twiddles(uint32_t *t, unsigned L, uint32_t root, const Prime &m) {
     }
 }
 
-void ntt(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m) {
+void ntt_portable(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m) {
     const size_t n = size_t{1} << logn;
     const uint32_t p = m.p;
     size_t t = n;
@@ -35,7 +39,7 @@ void ntt(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m) {
     }
 }
 
-void intt(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m) {
+void intt_portable(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m) {
     const size_t n = size_t{1} << logn;
     const uint32_t p = m.p;
     size_t t = 1;
@@ -53,8 +57,41 @@ void intt(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m) {
     }
 }
 
-void mul_pointwise(uint32_t *a, const uint32_t *b, size_t count, const Prime &m) {
+void mul_pointwise_portable(uint32_t *a, const uint32_t *b, size_t count, const Prime &m) {
     for (size_t i = 0; i < count; i++) a[i] = mmul(a[i], b[i], m);
+}
+
+void mul_scalar_portable(uint32_t *a, uint32_t b, size_t count, const Prime &m) {
+    for (size_t i = 0; i < count; i++) a[i] = mmul(a[i], b, m);
+}
+
+// The AVX2 transforms work on two registers (16 residues) at a time.
+void ntt(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 4 && cpu::use_avx2()) return ntt_avx2(a, logn, gm, m);
+#endif
+    ntt_portable(a, logn, gm, m);
+}
+
+void intt(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 4 && cpu::use_avx2()) return intt_avx2(a, logn, igm, m);
+#endif
+    intt_portable(a, logn, igm, m);
+}
+
+void mul_pointwise(uint32_t *a, const uint32_t *b, size_t count, const Prime &m) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return mul_pointwise_avx2(a, b, count, m);
+#endif
+    mul_pointwise_portable(a, b, count, m);
+}
+
+void mul_scalar(uint32_t *a, uint32_t b, size_t count, const Prime &m) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return mul_scalar_avx2(a, b, count, m);
+#endif
+    mul_scalar_portable(a, b, count, m);
 }
 
 }  // namespace kv::mod31

@@ -4,8 +4,9 @@
 // transform over Z_p[x]/(x^n + 1) for n = 2^logn <= 1024. Everything is
 // constant time (no branch or index on values).
 //
-// Kernel entry points (the places a vectorised implementation goes behind):
-// ntt(), intt() and mul_pointwise(); they take the twiddle table as an
+// Kernel entry points: ntt(), intt(), mul_pointwise() and mul_scalar() choose
+// the AVX2 kernels (common/native/x86_64/) where the processor has them and
+// the portable twins (the *_portable functions, bit-identical) otherwise; they take the twiddle table as an
 // argument, so callers keep tables where they like (HAWK: compile-time tables;
 // NTRU solver: built in its scratch area for each of many primes).
 //
@@ -92,5 +93,13 @@ void ntt(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m);
 void intt(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m);
 // a[i] <- mmul(a[i], b[i]) for i < count.
 void mul_pointwise(uint32_t *a, const uint32_t *b, size_t count, const Prime &m);
+// a[i] <- mmul(a[i], b) for i < count.
+void mul_scalar(uint32_t *a, uint32_t b, size_t count, const Prime &m);
+
+// The portable twins of the four kernels (always available; the tests compare).
+void ntt_portable(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m);
+void intt_portable(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m);
+void mul_pointwise_portable(uint32_t *a, const uint32_t *b, size_t count, const Prime &m);
+void mul_scalar_portable(uint32_t *a, uint32_t b, size_t count, const Prime &m);
 
 }  // namespace kv::mod31

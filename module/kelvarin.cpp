@@ -129,16 +129,29 @@ PyModuleDef module_struct = {
     nullptr,
 };
 
+// Adds the 36 constants in table order. 0, or -1 at the first registration
+// that fails (its exception set).
+[[nodiscard]] int add_constants(PyObject *m) {
+#define KV_FAMILY(p, P, fn, dk, ds, dv)                                                                    \
+    if (PyModule_AddIntConstant(m, #P "_PUBLICKEYBYTES", static_cast<long>(kv::P##_PUBLICKEYBYTES)) < 0 || \
+        PyModule_AddIntConstant(m, #P "_SECRETKEYBYTES", static_cast<long>(kv::P##_SECRETKEYBYTES)) < 0 || \
+        PyModule_AddIntConstant(m, #P "_BYTES", static_cast<long>(kv::P##_BYTES)) < 0)                     \
+        return -1;
+#include "module/families.def"
+#undef KV_FAMILY
+    return 0;
+}
+
 }  // namespace
 
+// The module, or NULL with the exception set if any registration fails (the
+// half-built module is released).
 PyMODINIT_FUNC PyInit_kelvarin(void) {
     PyObject *m = PyModule_Create2(&module_struct, PYTHON_API_VERSION);
     if (m == nullptr) return nullptr;
-#define KV_FAMILY(p, P, fn, dk, ds, dv)                                                    \
-    PyModule_AddIntConstant(m, #P "_PUBLICKEYBYTES", static_cast<long>(kv::P##_PUBLICKEYBYTES)); \
-    PyModule_AddIntConstant(m, #P "_SECRETKEYBYTES", static_cast<long>(kv::P##_SECRETKEYBYTES)); \
-    PyModule_AddIntConstant(m, #P "_BYTES", static_cast<long>(kv::P##_BYTES));
-#include "module/families.def"
-#undef KV_FAMILY
+    if (add_constants(m) != 0) {
+        Py_DECREF(m);
+        return nullptr;
+    }
     return m;
 }

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 PY=${PYTHON:-python3}
 
 missing=()
-for pkg in libbearssl-dev libgtest-dev valgrind g++ make; do
+for pkg in libbearssl-dev libgtest-dev valgrind g++ make clang libclang-rt-14-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/randombytes.h"
-#include "common/scrub_stack.h"
 #include "common/secure_zero.h"
 #include "common/sign_api.h"
 #include "components/falcon/falcon.h"
@@ -27,44 +26,24 @@ template <const Params &P>
     return r;
 }
 
-#if defined(_WIN32)
-// The Windows x64 calling convention makes xmm6-xmm15 callee-saved: the
-// floating-point code saves the caller's registers (secret doubles of the
-// basis among them) in its own frames, out of reach of our wipes. So signing
-// clears the depth its callees used, below its own frame, before it returns.
-// Measured on the painted stacks of the residue and stack tests (mingw-w64
-// GCC 12, under wine): the signing chain reaches 115,568 bytes below the caller
-// without the scrub and 115,992 with it, so the scrub covers the deepest callee
-// frame and signing stays within its held stack figure (116,736); the residue
-// test fails if secrets are ever left below the scrubbed depth.
-inline constexpr size_t kSignStackBytes = 75 * 1024;
-struct ScrubCalleeFrames {
-    ScrubCalleeFrames() = default;
-    ScrubCalleeFrames(const ScrubCalleeFrames &) = delete;
-    ScrubCalleeFrames &operator=(const ScrubCalleeFrames &) = delete;
-    ~ScrubCalleeFrames() { scrub_stack<kSignStackBytes>(); }
-};
-#endif
-
-// Decode and check the key before any draw; then the 40-byte nonce straight
-// into the signature, the hashed point, the 48-byte sampler seed.
+// Decode and check the key before any draw (sign_core checks the NTRU
+// equation before calling prepare); then the 40-byte nonce straight into the
+// signature, the hashed point, the 48-byte sampler seed.
 template <const Params &P>
 [[nodiscard]] int api_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-#if defined(_WIN32)
-    ScrubCalleeFrames scrub;  // runs last, below this frame, on every return
-#endif
-    Wiped<SecretBasis> b;
-    Wiped<ExpandedBasis> eb;
-    if (decode_secret_key(P, *b, sk) != 0 || expand_basis(P, *eb, *b) != 0) return -1;
-    uint8_t seed[SEED_BYTES];
-    WipeOnExit wipe_seed(seed, sizeof seed);
-    uint16_t c[N_MAX];
-    int r = -1;
-    if (randombytes(sig + 1, NONCE_BYTES) == 0) {
-        hash_to_point(c, P.logn, sig + 1, m, mlen);
-        if (randombytes(seed, sizeof seed) == 0) r = sign_core(P, sig, *eb, c, seed);
-    }
-    if (r != 0) {
+    Wiped<BasisOf<P.n>> b;  // sized for the degree
+    if (decode_secret_key(P, *b, sk) != 0) return -1;
+    struct Msg {
+        const uint8_t *m;
+        size_t mlen;
+    } msg{m, mlen};
+    const SignPrepare prepare{&msg, [](void *ctx, uint8_t *sg, uint16_t *c, uint8_t *seed) {
+        const Msg &g = *static_cast<const Msg *>(ctx);
+        if (randombytes(sg + 1, NONCE_BYTES) != 0) return -1;
+        hash_to_point(c, P.logn, sg + 1, g.m, g.mlen);
+        return randombytes(seed, SEED_BYTES) == 0 ? 0 : -1;
+    }};
+    if (sign_core(P, sig, *b, prepare) != 0) {
         secure_zero(sig, P.sig_bytes);
         return -1;
     }

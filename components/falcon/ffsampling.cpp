@@ -29,8 +29,10 @@ inline double leaf_isigma(Ctx &c, double d) {
     return is;
 }
 
-void rec(Ctx &c, double *t0, double *t1, const double *g00, double *g01, const double *g11, unsigned logn,
-         double *tmp) {
+// own_g11: g11 is this node's alone (the root), so D11 is written over it;
+// below the root g11 is the same array as g00 and D11 goes to tmp.
+void rec(Ctx &c, double *t0, double *t1, const double *g00, double *g01, double *g11, unsigned logn, double *tmp,
+         bool own_g11) {
     if (logn == 1) {
         // n = 2: each polynomial is one complex value (re, im); the leaves are
         // D00 = g00 and D11 = g11 - |g01|^2 / g00.
@@ -53,7 +55,7 @@ void rec(Ctx &c, double *t0, double *t1, const double *g00, double *g01, const d
     }
     const size_t n = size_t{1} << logn, hn = n >> 1, qn = hn >> 1;
     // LDL*: L10 = adj(g01) / g00 (written over g01), D11 = g11 - |g01|^2 / g00.
-    double *d11 = tmp;
+    double *d11 = own_g11 ? g11 : tmp;
     for (size_t j = 0; j < hn; j++) {
         const double gr = g01[j], gi = g01[j + hn];
         const double inv = 1.0 / g00[j];
@@ -62,12 +64,14 @@ void rec(Ctx &c, double *t0, double *t1, const double *g00, double *g01, const d
         g01[j + hn] = -gi * inv;
     }
     const double *l10 = g01;
-    double *a0 = tmp + hn, *a1 = a0 + qn, *u0 = a1 + hn, *u1 = u0 + hn, *sub = u1 + hn;
+    // z1 (n doubles) later takes the place of d11 (when in tmp), a0 and a1.
+    double *a0 = own_g11 ? tmp : tmp + hn, *a1 = a0 + qn, *u0 = own_g11 ? tmp + n : a1 + hn, *u1 = u0 + hn,
+           *sub = u1 + hn;
 
     // Right child: Gram matrix [[d0, d1], [adj(d1), d0]] from split(D11), target split(t1).
     split_fft_selfadj(a0, a1, d11, logn);
     split_fft(u0, u1, t1, logn);
-    rec(c, u0, u1, a0, a1, a0, logn - 1, sub);
+    rec(c, u0, u1, a0, a1, a0, logn - 1, sub, false);
     double *z1 = tmp;  // d11, a0, a1 are no longer needed
     merge_fft(z1, u0, u1, logn);
 
@@ -83,16 +87,16 @@ void rec(Ctx &c, double *t0, double *t1, const double *g00, double *g01, const d
     // Left child: from split(D00), target split(t0').
     split_fft_selfadj(a0, a1, g00, logn);
     split_fft(u0, u1, t0, logn);
-    rec(c, u0, u1, a0, a1, a0, logn - 1, sub);
+    rec(c, u0, u1, a0, a1, a0, logn - 1, sub, false);
     merge_fft(t0, u0, u1, logn);
 }
 
 }  // namespace
 
 int ff_sampling(ByteSource &src, const LeafParams &lp, double *t0, double *t1, const double *g00, double *g01,
-                const double *g11, unsigned logn, double *tmp) {
+                double *g11, unsigned logn, double *tmp) {
     Ctx c{src, lp.inv_sigma, lp.sigma_min, 1.0 / SIGMA_MAX, 1.0 / lp.sigma_min, 0};
-    rec(c, t0, t1, g00, g01, g11, logn, tmp);
+    rec(c, t0, t1, g00, g01, g11, logn, tmp, true);
     KV_PUBLIC(&c.bad, sizeof c.bad);  // whether the key is a usable basis at all
     return -static_cast<int>(c.bad != 0);
 }

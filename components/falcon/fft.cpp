@@ -2,6 +2,18 @@
 // (Falcon specification v1.2, Algorithms 1 and 2, section 4.2.1).
 #include "components/falcon/fft.h"
 
+#include "common/cpu.h"
+
+// fft and ifft have an AVX2 twin: the same loops compiled for wider vectors
+// (the same IEEE-754 operations in the same order, so the same results).
+#if KV_HAVE_AVX2_KERNELS && (defined(__GNUC__) || defined(__clang__))
+#define KV_FFT_AVX2 1
+#define KV_FFT_INLINE static inline __attribute__((always_inline))
+#else
+#define KV_FFT_AVX2 0
+#define KV_FFT_INLINE static inline
+#endif
+
 namespace kv::falcon {
 
 const Complex FFT_ROOTS[512] = {
@@ -22,7 +34,7 @@ inline void cmul(double &re, double &im, double bre, double bim) {
 // The first split, modulo x^(n/2) - i and its conjugate, is free: a_k =
 // f_k + i f_(k+n/2) is already in place. Then node m+i of each level maps
 // (a_lo, a_hi) to (a_lo + s a_hi, a_lo - s a_hi).
-void fft(double *f, unsigned logn) {
+KV_FFT_INLINE void fft_body(double *f, unsigned logn) {
     const size_t hn = size_t{1} << logn >> 1;
     size_t t = hn;
     for (size_t m = 1; m < hn; m <<= 1) {
@@ -47,7 +59,7 @@ void fft(double *f, unsigned logn) {
 
 // Each level maps (x, y) to (x + y, (x - y) conj(s)) = 2 (a_lo, a_hi); the
 // factors of 2 are removed at the end (an exact scaling by a power of two).
-void ifft(double *f, unsigned logn) {
+KV_FFT_INLINE void ifft_body(double *f, unsigned logn) {
     const size_t hn = size_t{1} << logn >> 1;
     size_t t = 2;
     for (size_t m = hn >> 1; m >= 1; m >>= 1) {
@@ -73,6 +85,25 @@ void ifft(double *f, unsigned logn) {
         const size_t n = hn << 1;
         for (size_t j = 0; j < n; j++) f[j] *= scale;
     }
+}
+
+#if KV_FFT_AVX2
+KV_TARGET_AVX2 static void fft_avx2(double *f, unsigned logn) { fft_body(f, logn); }
+KV_TARGET_AVX2 static void ifft_avx2(double *f, unsigned logn) { ifft_body(f, logn); }
+#endif
+
+void fft(double *f, unsigned logn) {
+#if KV_FFT_AVX2
+    if (cpu::use_avx2()) return fft_avx2(f, logn);
+#endif
+    fft_body(f, logn);
+}
+
+void ifft(double *f, unsigned logn) {
+#if KV_FFT_AVX2
+    if (cpu::use_avx2()) return ifft_avx2(f, logn);
+#endif
+    ifft_body(f, logn);
 }
 
 // Leaves 2k and 2k+1 hold f(s) and f(-s) with s the twiddle of node qn + k;

@@ -109,7 +109,8 @@ int keygen_from_seed(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t se
         for (size_t j = 0; j < p.n; j++) {
             int32_t vf = gaussian_fg(p, *src);
             int32_t vg = gaussian_fg(p, *src);
-            over |= (vf > p.fg_max()) | (vf < -p.fg_max()) | (vg > p.fg_max()) | (vg < -p.fg_max());
+            over |= static_cast<int32_t>(vf > p.fg_max()) | static_cast<int32_t>(vf < -p.fg_max()) |
+                    static_cast<int32_t>(vg > p.fg_max()) | static_cast<int32_t>(vg < -p.fg_max());
             b->f[j] = static_cast<int8_t>(vf);
             b->g[j] = static_cast<int8_t>(vg);
         }

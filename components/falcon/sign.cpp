@@ -13,7 +13,7 @@
 
 namespace kv::falcon {
 
-int decode_secret_key(const Params &p, SecretBasis &b, const uint8_t *sk) {
+int decode_secret_key(const Params &p, BasisOut b, const uint8_t *sk) {
     if (sk[0] != p.sk_header()) return -1;
     const size_t fg_len = (p.n * p.fg_bits) / 8;
     size_t pos = 1;
@@ -35,64 +35,100 @@ int decode_secret_key(const Params &p, SecretBasis &b, const uint8_t *sk) {
     return r;
 }
 
-int public_from_basis(const Params &p, uint16_t *h, const SecretBasis &b) {
+int public_from_basis(const Params &p, uint16_t *h, Basis b) {
     uint16_t tmp[2 * N_MAX];
     return modq_div_small(h, b.g, b.f, p.logn, tmp);
 }
 
-int expand_basis(const Params &p, ExpandedBasis &eb, const SecretBasis &b) {
-    const unsigned logn = p.logn;
-    for (size_t j = 0; j < p.n; j++) {
-        eb.f[j] = b.f[j];
-        eb.g[j] = b.g[j];
-        eb.F[j] = b.F[j];
-        eb.G[j] = b.G[j];
-    }
-    fft(eb.f, logn);
-    fft(eb.g, logn);
-    fft(eb.F, logn);
-    fft(eb.G, logn);
-    // f G - g F must be the constant q: all products are below 2^23 in
-    // magnitude, far inside the exactness of the floating-point FFT.
-    Wiped<double[N_MAX]> a, c;
-    std::memcpy(*a, eb.f, p.n * sizeof(double));
-    poly_mul_fft(*a, eb.G, logn);
-    std::memcpy(*c, eb.g, p.n * sizeof(double));
-    poly_mul_fft(*c, eb.F, logn);
-    poly_sub(*a, *c, logn);
-    ifft(*a, logn);
-    uint64_t diff = static_cast<uint64_t>(fpr_rint((*a)[0]) - Q);
-    for (size_t j = 1; j < p.n; j++) diff |= static_cast<uint64_t>(fpr_rint((*a)[j]));
-    KV_PUBLIC(&diff, sizeof diff);  // whether the key is a Falcon basis
-    return diff == 0 ? 0 : -1;
+void small_to_fft(double *out, const int8_t *a, unsigned logn) {
+    const size_t n = size_t{1} << logn;
+    for (size_t j = 0; j < n; j++) out[j] = a[j];
+    fft(out, logn);
 }
 
-int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c, ByteSource &src, int16_t *s2) {
+namespace {
+
+// f G - g F must be the constant q: all products are below 2^23 in
+// magnitude, far inside the exactness of the floating-point FFT. bf, bg,
+// bF, bG: the FFT forms of the basis; a and c: n doubles of scratch each.
+int ntru_equation_holds(unsigned logn, const double *bf, const double *bg, const double *bF, const double *bG,
+                        double *a, double *c) {
+    const size_t n = size_t{1} << logn;
+    std::memcpy(a, bf, n * sizeof(double));
+    poly_mul_fft(a, bG, logn);
+    std::memcpy(c, bg, n * sizeof(double));
+    poly_mul_fft(c, bF, logn);
+    poly_sub(a, c, logn);
+    ifft(a, logn);
+    uint64_t diff = static_cast<uint64_t>(fpr_rint(a[0]) - Q);
+    for (size_t j = 1; j < n; j++) diff |= static_cast<uint64_t>(fpr_rint(a[j]));
+    KV_PUBLIC(&diff, sizeof diff);  // whether the key is a Falcon basis
+    return diff == 0;
+}
+
+}  // namespace
+
+int check_basis(const Params &p, Basis b) {
     const unsigned logn = p.logn;
-    const size_t n = p.n, hn = n / 2;
-    struct Work {
-        double t0[N_MAX], t1[N_MAX], g00[N_MAX / 2], g11[N_MAX / 2], g01[N_MAX];
-        double tmp[ffsampling_tmp_doubles(LOGN_MAX)];
-    };
-    Wiped<Work> w;
+    Wiped<double[6][N_MAX]> w;
+    double(&v)[6][N_MAX] = *w;
+    small_to_fft(v[0], b.f, logn);
+    small_to_fft(v[1], b.g, logn);
+    small_to_fft(v[2], b.F, logn);
+    small_to_fft(v[3], b.G, logn);
+    return ntru_equation_holds(logn, v[0], v[1], v[2], v[3], v[4], v[5]) ? 0 : -1;
+}
+
+namespace {
+
+// The work area at degree 2^LOGN: the target, the Gram matrix and
+// ffSampling's scratch, which also holds the FFT forms of the basis before
+// and after the sampling.
+template <unsigned LOGN>
+struct Work {
+    static constexpr size_t n = size_t{1} << LOGN, hn = n / 2;
+    double t0[n], t1[n], g00[hn], g11[hn], g01[n];
+    double tmp[ffsampling_tmp_doubles(LOGN)];
+    static_assert(ffsampling_tmp_doubles(LOGN) >= 4 * n, "the basis fits in the sampler's scratch");
+    double *bf() { return tmp; }
+    double *bg() { return tmp + n; }
+    double *bF() { return tmp + 2 * n; }
+    double *bG() { return tmp + 3 * n; }
+};
+
+template <unsigned LOGN>
+void basis_to_fft(Work<LOGN> &w, Basis b) {
+    small_to_fft(w.bf(), b.f, LOGN);
+    small_to_fft(w.bg(), b.g, LOGN);
+    small_to_fft(w.bF(), b.F, LOGN);
+    small_to_fft(w.bG(), b.G, LOGN);
+}
+
+// One attempt with the basis' FFT forms already in w (they are consumed).
+template <unsigned LOGN>
+int attempt(const Params &p, Work<LOGN> &wk, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
+    constexpr unsigned logn = LOGN;
+    constexpr size_t n = size_t{1} << LOGN, hn = n / 2;
+    Work<LOGN> *w = &wk;
     double *t0 = w->t0, *t1 = w->t1;
+    double *bf = w->bf(), *bg = w->bg(), *bF = w->bF(), *bG = w->bG();
 
     // t = (-FFT(c) FFT(F) / q, FFT(c) FFT(f) / q)  (Algorithm 10, line 3)
     for (size_t j = 0; j < n; j++) t1[j] = c[j];
     fft(t1, logn);
     std::memcpy(t0, t1, n * sizeof(double));
-    poly_mul_fft(t0, eb.F, logn);
+    poly_mul_fft(t0, bF, logn);
     poly_mulconst(t0, -1.0 / Q, logn);
-    poly_mul_fft(t1, eb.f, logn);
+    poly_mul_fft(t1, bf, logn);
     poly_mulconst(t1, 1.0 / Q, logn);
 
     // Gram matrix of B = [[g, -f], [G, -F]]: G00 = g g* + f f*,
     // G01 = g G* + f F*, G11 = G G* + F F*.
-    poly_norm2_fft(w->g00, eb.g, eb.f, logn);
-    poly_norm2_fft(w->g11, eb.G, eb.F, logn);
+    poly_norm2_fft(w->g00, bg, bf, logn);
+    poly_norm2_fft(w->g11, bG, bF, logn);
     for (size_t j = 0; j < hn; j++) {
-        const double ar = eb.g[j], ai = eb.g[j + hn], br = eb.G[j], bi = -eb.G[j + hn];
-        const double cr = eb.f[j], ci = eb.f[j + hn], dr = eb.F[j], di = -eb.F[j + hn];
+        const double ar = bg[j], ai = bg[j + hn], br = bG[j], bi = -bG[j + hn];
+        const double cr = bf[j], ci = bf[j + hn], dr = bF[j], di = -bF[j + hn];
         w->g01[j] = (ar * br - ai * bi) + (cr * dr - ci * di);
         w->g01[j + hn] = (ar * bi + ai * br) + (cr * di + ci * dr);
     }
@@ -100,19 +136,24 @@ int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c
     const LeafParams lp{1.0 / p.sigma, p.sigma_min};
     if (ff_sampling(src, lp, t0, t1, w->g00, w->g01, w->g11, logn, w->tmp) != 0) return -1;
 
-    // s2 = z0 f + z1 F and z0 g + z1 G, back to coefficients.
-    double *a = w->tmp, *b = w->tmp + n, *u = w->tmp + 2 * n;
+    // s2 = z0 f + z1 F and z0 g + z1 G, back to coefficients; the basis
+    // forms are recomputed one at a time into the scratch.
+    double *a = w->tmp, *bb = w->tmp + n, *u = w->tmp + 2 * n, *fb = w->tmp + 3 * n;
     std::memcpy(a, t0, n * sizeof(double));
-    poly_mul_fft(a, eb.f, logn);
-    std::memcpy(b, t1, n * sizeof(double));
-    poly_mul_fft(b, eb.F, logn);
-    poly_add(a, b, logn);
+    small_to_fft(fb, b.f, logn);
+    poly_mul_fft(a, fb, logn);
+    std::memcpy(bb, t1, n * sizeof(double));
+    small_to_fft(fb, b.F, logn);
+    poly_mul_fft(bb, fb, logn);
+    poly_add(a, bb, logn);
     ifft(a, logn);
     std::memcpy(u, t0, n * sizeof(double));
-    poly_mul_fft(u, eb.g, logn);
-    std::memcpy(b, t1, n * sizeof(double));
-    poly_mul_fft(b, eb.G, logn);
-    poly_add(u, b, logn);
+    small_to_fft(fb, b.g, logn);
+    poly_mul_fft(u, fb, logn);
+    std::memcpy(bb, t1, n * sizeof(double));
+    small_to_fft(fb, b.G, logn);
+    poly_mul_fft(bb, fb, logn);
+    poly_add(u, bb, logn);
     ifft(u, logn);
 
     // ||(s1, s2)||^2, without branches; a coefficient beyond 2^20 makes the
@@ -135,16 +176,43 @@ int sample_signature(const Params &p, const ExpandedBasis &eb, const uint16_t *c
     return keep;
 }
 
-int sign_core(const Params &p, uint8_t *sig, const ExpandedBasis &eb, const uint16_t *c,
-              const uint8_t seed[SEED_BYTES]) {
+template <unsigned LOGN>
+int sample_at(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
+    Wiped<Work<LOGN>> w;
+    basis_to_fft(*w, b);
+    return attempt(p, *w, b, c, src, s2);
+}
+
+}  // namespace
+
+int sample_signature(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
+    return p.logn == 9 ? sample_at<9>(p, b, c, src, s2) : sample_at<LOGN_MAX>(p, b, c, src, s2);
+}
+
+
+namespace {
+
+// The basis' FFT forms and the NTRU equation first (a key that fails is
+// refused before prepare runs), then prepare draws or copies the nonce and
+// seed and hashes c; the first attempt uses the forms already computed.
+template <unsigned LOGN>
+int sign_core_at(const Params &p, uint8_t *sig, Basis b, const SignPrepare &prepare) {
+    constexpr size_t n = size_t{1} << LOGN;
+    Wiped<Work<LOGN>> w;
+    basis_to_fft(*w, b);
+    if (!ntru_equation_holds(LOGN, w->bf(), w->bg(), w->bF(), w->bG(), w->t0, w->t1)) return -1;
+    uint16_t c[n];
+    Wiped<uint8_t[SEED_BYTES]> seed;
+    if (prepare.fn(prepare.ctx, sig, c, *seed) != 0) return -1;
     Wiped<ByteSource> src;
-    source_init_shake(*src, seed, SEED_BYTES);
-    int16_t s2[N_MAX];
+    source_init_shake(*src, *seed, SEED_BYTES);
+    int16_t s2[n];
     WipeOnExit wipe_s2(s2, sizeof s2);  // rejected candidates stay private
     uint8_t *field = sig + 1 + NONCE_BYTES;
     const size_t field_len = p.comp_bytes();
-    for (;;) {
-        int r = sample_signature(p, eb, c, *src, s2);
+    for (bool first = true;; first = false) {
+        if (!first) basis_to_fft(*w, b);
+        int r = attempt(p, *w, b, c, *src, s2);
         if (r < 0) return -1;
         if (r == 0) continue;
         size_t len = comp_encode(field, field_len, s2, p.logn);
@@ -155,15 +223,30 @@ int sign_core(const Params &p, uint8_t *sig, const ExpandedBasis &eb, const uint
     }
 }
 
+}  // namespace
+
+int sign_core(const Params &p, uint8_t *sig, Basis b, const SignPrepare &prepare) {
+    return p.logn == 9 ? sign_core_at<9>(p, sig, b, prepare) : sign_core_at<LOGN_MAX>(p, sig, b, prepare);
+}
+
 int sign_with_randomness(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk,
                          const uint8_t nonce[NONCE_BYTES], const uint8_t seed[SEED_BYTES]) {
     Wiped<SecretBasis> b;
-    Wiped<ExpandedBasis> eb;
-    if (decode_secret_key(p, *b, sk) != 0 || expand_basis(p, *eb, *b) != 0) return -1;
-    std::memcpy(sig + 1, nonce, NONCE_BYTES);
-    uint16_t c[N_MAX];
-    hash_to_point(c, p.logn, sig + 1, m, mlen);
-    if (sign_core(p, sig, *eb, c, seed) != 0) {
+    if (decode_secret_key(p, *b, sk) != 0) return -1;
+    struct Given {
+        const Params &p;
+        const uint8_t *m;
+        size_t mlen;
+        const uint8_t *nonce, *seed;
+    } given{p, m, mlen, nonce, seed};
+    const SignPrepare prepare{&given, [](void *ctx, uint8_t *sg, uint16_t *c, uint8_t *sd) {
+        const Given &g = *static_cast<const Given *>(ctx);
+        std::memcpy(sg + 1, g.nonce, NONCE_BYTES);
+        hash_to_point(c, g.p.logn, sg + 1, g.m, g.mlen);
+        std::memcpy(sd, g.seed, SEED_BYTES);
+        return 0;
+    }};
+    if (sign_core(p, sig, *b, prepare) != 0) {
         secure_zero(sig, p.sig_bytes);
         return -1;
     }

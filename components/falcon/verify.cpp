@@ -10,19 +10,23 @@
 
 namespace kv::falcon {
 
-int verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
+namespace {
+
+// Two arrays of the degree's size: h (then c) and s2 (then s2 h mod q);
+// the norm of s2 is taken before s2 is reduced modulo q in place.
+template <size_t N>
+int verify_at(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
     const unsigned logn = p.logn;
-    const size_t n = p.n;
     // 1. header of the signature
     if (siglen < 1 + NONCE_BYTES || sig[0] != p.sig_header()) return -1;
     // 2. public key: header, then n values below q
-    uint16_t h[N_MAX];
+    uint16_t h[N];
     if (pk[0] != p.pk_header() || modq_decode(h, logn, pk + 1, p.pk_bytes - 1) != p.pk_bytes - 1) return -1;
     // 3. Decompress s2 from what follows the nonce
     const uint8_t *part = sig + 1 + NONCE_BYTES;
     const size_t part_len = siglen - 1 - NONCE_BYTES;
     if (part_len == 0) return -1;
-    int16_t s2[N_MAX];
+    int16_t s2[N];
     const size_t used = comp_decode(s2, logn, part, part_len);
     if (used == 0) return -1;
     // 4. anything after the code: only the zero padding of the fixed length
@@ -33,20 +37,29 @@ int verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m,
         }
     }
     // 5. s1 = c - s2 h mod q, normalised to (-q/2, q/2], and the norm bound
-    uint16_t c[N_MAX], t[N_MAX];
-    hash_to_point(c, logn, sig + 1, m, mlen);
-    for (size_t j = 0; j < n; j++) t[j] = modq_from_signed(s2[j]);
+    uint64_t norm = 0;
+    for (size_t j = 0; j < N; j++) norm += static_cast<uint64_t>(int64_t{s2[j]} * s2[j]);
+    uint16_t *t = reinterpret_cast<uint16_t *>(s2);  // the same storage, as residues
+    for (size_t j = 0; j < N; j++) t[j] = modq_from_signed(s2[j]);
     ntt(t, logn);
     ntt(h, logn);
     ntt_mul(t, h, logn);
     intt(t, logn);
-    uint64_t norm = 0;
-    for (size_t j = 0; j < n; j++) {
+    uint16_t *c = h;  // h is no longer needed
+    hash_to_point(c, logn, sig + 1, m, mlen);
+    for (size_t j = 0; j < N; j++) {
         uint32_t d = c[j] + Q - t[j];
         int64_t s1 = modq_to_signed(d % Q);
-        norm += static_cast<uint64_t>(s1 * s1) + static_cast<uint64_t>(int64_t{s2[j]} * s2[j]);
+        norm += static_cast<uint64_t>(s1 * s1);
     }
     return norm <= p.beta2 ? 0 : -1;
+}
+
+}  // namespace
+
+int verify(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
+    return p.logn == 9 ? verify_at<N_MAX / 2>(p, sig, siglen, m, mlen, pk)
+                       : verify_at<N_MAX>(p, sig, siglen, m, mlen, pk);
 }
 
 }  // namespace kv::falcon

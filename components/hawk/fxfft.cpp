@@ -2,9 +2,12 @@
 // defines them (each butterfly halves, products kept exact on 64 bits).
 #include "components/hawk/fxfft.h"
 
+#include "common/cpu.h"
+#include "components/hawk/native/x86_64/kernels.h"
+
 namespace kv::hawk {
 
-void fx_fft(int32_t *a, unsigned logn) {
+void fx_fft_portable(int32_t *a, unsigned logn) {
     const size_t hn = size_t{1} << (logn - 1);
     int32_t *re = a, *im = a + hn;
     size_t t = hn;
@@ -30,7 +33,7 @@ void fx_fft(int32_t *a, unsigned logn) {
     }
 }
 
-void fx_ifft(int32_t *a, unsigned logn) {
+void fx_ifft_portable(int32_t *a, unsigned logn) {
     const size_t hn = size_t{1} << (logn - 1);
     int32_t *re = a, *im = a + hn;
     size_t ht = 1;
@@ -53,6 +56,21 @@ void fx_ifft(int32_t *a, unsigned logn) {
         }
         ht = t;
     }
+}
+
+// The AVX2 transforms work on two registers (16 slots) at a time.
+void fx_fft(int32_t *a, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 5 && cpu::use_avx2()) return fx_fft_avx2(a, logn);
+#endif
+    fx_fft_portable(a, logn);
+}
+
+void fx_ifft(int32_t *a, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 5 && cpu::use_avx2()) return fx_ifft_avx2(a, logn);
+#endif
+    fx_ifft_portable(a, logn);
 }
 
 }  // namespace kv::hawk

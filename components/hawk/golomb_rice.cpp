@@ -3,6 +3,7 @@
 #include "components/hawk/golomb_rice.h"
 
 #include <bit>
+#include <cstring>
 
 namespace kv::hawk {
 
@@ -10,22 +11,15 @@ uint64_t BitReader::window() const {
     const size_t b = pos_ >> 3;
     uint64_t v = 0;
     if (b + 8 <= len_) {
-        for (int i = 7; i >= 0; i--) v = (v << 8) | buf_[b + static_cast<size_t>(i)];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, buf_ + b, 8);  // one unaligned load
+        } else {
+            for (int i = 7; i >= 0; i--) v = (v << 8) | buf_[b + static_cast<size_t>(i)];
+        }
     } else {
         for (size_t i = len_; i-- > b;) v = (v << 8) | buf_[i];
     }
     return v >> (pos_ & 7);
-}
-
-bool BitReader::get_unary(uint32_t zmax, uint32_t *z) {
-    const uint64_t w = window();
-    // w holds at least 57 bits of data (or all that is left), zero beyond.
-    if (w == 0) return false;  // zmax <= 32 zeros seen, or the data ended
-    const uint32_t c = static_cast<uint32_t>(std::countr_zero(w));
-    if (c >= zmax) return false;
-    pos_ += c + 1;
-    *z = c;
-    return true;
 }
 
 bool BitReader::skip_zero_pad() {
@@ -56,16 +50,42 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
 
 bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
     if (r.remaining() < k * (low + 1)) return false;
+    // Sign bits, eight per byte, then the low parts: as many whole fields as
+    // one 57-bit window holds per read.
     uint8_t signs[1024 / 8];
-    for (size_t i = 0; i < k / 8; i++) signs[i] = static_cast<uint8_t>(r.get_bits(8));
-    for (size_t i = 0; i < k; i++) a[i] = static_cast<int16_t>(r.get_bits(low));
+    for (size_t i = 0; i < k / 8;) {
+        uint64_t w = r.peek();
+        const size_t take = k / 8 - i < 7 ? k / 8 - i : 7;
+        for (size_t t = 0; t < take; t++, w >>= 8) signs[i++] = static_cast<uint8_t>(w);
+        r.advance(8 * take);
+    }
+    const uint64_t lmask = (uint64_t{1} << low) - 1;
+    const size_t per = 57 / low;
+    for (size_t i = 0; i < k;) {
+        uint64_t w = r.peek();
+        const size_t take = k - i < per ? k - i : per;
+        for (size_t t = 0; t < take; t++, w >>= low) a[i++] = static_cast<int16_t>(w & lmask);
+        r.advance(low * take);
+    }
+    // Unary high parts: every code that ends inside the window, then a new window.
     const uint32_t zmax = 1u << (L - low);
-    for (size_t i = 0; i < k; i++) {
-        uint32_t z;
-        if (!r.get_unary(zmax, &z)) return false;
-        const int32_t m = static_cast<int32_t>((z << low) | static_cast<uint32_t>(a[i]));
-        const int32_t s = -static_cast<int32_t>((signs[i >> 3] >> (i & 7)) & 1u);
-        a[i] = static_cast<int16_t>(m ^ s);  // m, or -m - 1 for a set sign bit
+    for (size_t i = 0; i < k;) {
+        uint64_t w = r.peek();
+        // w holds at least 57 bits of data (or all that is left), zero beyond;
+        // zmax <= 32, so a window without a one bit fails the code.
+        if (w == 0) return false;
+        size_t used = 0;
+        while (w != 0 && i < k) {
+            const uint32_t z = static_cast<uint32_t>(std::countr_zero(w));
+            if (z >= zmax) return false;
+            w = (w >> z) >> 1;
+            used += z + 1;
+            const int32_t m = static_cast<int32_t>((z << low) | static_cast<uint32_t>(a[i]));
+            const int32_t sg = -static_cast<int32_t>((signs[i >> 3] >> (i & 7)) & 1u);
+            a[i] = static_cast<int16_t>(m ^ sg);  // m, or -m - 1 for a set sign bit
+            i++;
+        }
+        r.advance(used);
     }
     return true;
 }

@@ -13,20 +13,21 @@ namespace kv::hawk {
 class BitWriter {
 public:
     BitWriter(uint8_t *b, size_t cap_bytes) : buf_(b), cap_(cap_bytes) {}
-    // count <= 32
+    // count <= 32. Whole 32-bit words go out at once.
     void put_bits(uint32_t v, unsigned count) {
         acc_ |= static_cast<uint64_t>(v) << nacc_;
         nacc_ += count;
         pos_ += count;
-        while (nacc_ >= 8) emit();
+        if (nacc_ >= 32) emit32();
     }
-    // Zero bits up to the next byte boundary.
+    // Zero bits up to the next byte boundary; every whole byte written out.
     void pad_to_byte() {
-        if (nacc_ > 0) {
-            pos_ += 8 - nacc_;
-            nacc_ = 8;
-            emit();
+        const unsigned r = nacc_ & 7;
+        if (r != 0) {
+            pos_ += 8 - r;
+            nacc_ += 8 - r;
         }
+        while (nacc_ >= 8) emit();
     }
     // Writes out a last partial byte (zero-padded).
     void flush() { pad_to_byte(); }
@@ -43,6 +44,16 @@ private:
         byte_++;
         acc_ >>= 8;
         nacc_ -= 8;
+    }
+    void emit32() {
+        if (byte_ + 4 <= cap_) {
+            for (unsigned i = 0; i < 4; i++) buf_[byte_ + i] = static_cast<uint8_t>(acc_ >> (8 * i));
+            byte_ += 4;
+            acc_ >>= 32;
+            nacc_ -= 32;
+        } else {
+            for (unsigned i = 0; i < 4; i++) emit();
+        }
     }
     uint8_t *buf_;
     size_t cap_;
@@ -65,11 +76,13 @@ public:
         pos_ += count;
         return v;
     }
-    // Counts zero bits up to and including the next one bit. False when the
-    // count reaches zmax (<= 32) or the data ends first.
-    [[nodiscard]] bool get_unary(uint32_t zmax, uint32_t *z);
     // True when every bit up to the next byte boundary is zero; moves there.
     [[nodiscard]] bool skip_zero_pad();
+    // The next bits from the position without moving: at least 57 of them
+    // (or all that are left), zero beyond the end of the data.
+    uint64_t peek() const { return window(); }
+    // Moves the position forward by count bits (count <= remaining()).
+    void advance(size_t count) { pos_ += count; }
 
 private:
     // The next (up to) 64 bits from pos, zero beyond the end of the data.

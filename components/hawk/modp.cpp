@@ -42,9 +42,7 @@ void mp_ntt(uint32_t *a, unsigned logn, const ModP &m) { mod31::ntt(a, logn, m.g
 
 void mp_intt(uint32_t *a, unsigned logn, const ModP &m) {
     mod31::intt(a, logn, m.igm, m);
-    const uint32_t ni = m.ninv[logn];
-    const size_t n = size_t{1} << logn;
-    for (size_t i = 0; i < n; i++) a[i] = mod31::mmul(a[i], ni, m);
+    mod31::mul_scalar(a, m.ninv[logn], size_t{1} << logn, m);
 }
 
 void mp_load8(uint32_t *a, const int8_t *src, unsigned logn, uint32_t p) {

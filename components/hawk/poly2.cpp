@@ -2,11 +2,13 @@
 // GF(2), by accumulating rotations of one factor (HAWK signing, t = B h mod 2).
 #include "components/hawk/poly2.h"
 
+#include "common/cpu.h"
 #include "common/secure_zero.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 namespace kv::hawk {
 
-void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw) {
+void gf2_mul_acc_portable(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw) {
     // ra = a rotated by s bits; a rotation by 64 j + s bits is ra shifted by j
     // words, so bit 64 j + s of b adds ra into acc at word offset j.
     uint64_t ra[16];
@@ -22,6 +24,13 @@ void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw)
         ra[0] = (ra[0] << 1) | top;
     }
     secure_zero(ra, sizeof ra);
+}
+
+void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw) {
+#if KV_HAVE_AVX2_KERNELS
+    if ((nw == 8 || nw == 16) && cpu::use_avx2()) return gf2_mul_acc_avx2(acc, a, b, nw);
+#endif
+    gf2_mul_acc_portable(acc, a, b, nw);
 }
 
 void gf2_pack8(uint64_t *out, const int8_t *a, size_t n) {

@@ -3,7 +3,7 @@
 #include "components/hawk/regen_fg.h"
 
 #include "common/secure_zero.h"
-#include "components/hawk/shake4.h"
+#include "components/keccak/keccak4.h"
 
 namespace kv::hawk {
 
@@ -12,8 +12,13 @@ void regen_fg(const Params &P, const uint8_t *kgseed, int8_t *f, int8_t *g) {
     const unsigned b = static_cast<unsigned>(n / 64);  // 8 or 16 bits per coefficient
     const unsigned per_word = 64 / b;                  // coefficients per 64-bit word
     const size_t total_words = 2 * n / per_word;
-    Shake256x4 xof;
-    xof.init(kgseed, P.kgseed_bytes);
+    // SHAKE256x4: kgseed || j for stream j.
+    keccak::Shake256x4 xof;
+    xof.absorb_common(kgseed, P.kgseed_bytes);
+    static constexpr uint8_t IDX[4] = {0, 1, 2, 3};
+    const uint8_t *const stream_index[4] = {IDX, IDX + 1, IDX + 2, IDX + 3};
+    xof.absorb_each(stream_index, 1);
+    xof.finalize();
     uint64_t buf[64];
     size_t idx = 0;
     for (size_t done = 0; done < total_words; done += 64) {
@@ -36,7 +41,6 @@ void regen_fg(const Params &P, const uint8_t *kgseed, int8_t *f, int8_t *g) {
         }
     }
     secure_zero(buf, sizeof buf);
-    xof.wipe();
 }
 
 }  // namespace kv::hawk

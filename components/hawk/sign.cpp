@@ -14,6 +14,7 @@
 #include "components/hawk/poly2.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/sampler.h"
+#include "components/keccak/shake.h"
 
 namespace kv::hawk {
 namespace {
@@ -42,10 +43,12 @@ void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d
     mp_ntt(b, logn, m);
     mp_load8(c, d0, logn, m.p);
     mp_ntt(c, logn, m);
-    for (size_t i = 0; i < n; i++) a[i] = mod31::sub(a[i], mod31::mmul(b[i], c[i], m), m.p);
+    mod31::mul_pointwise(b, c, n, m);
+    for (size_t i = 0; i < n; i++) a[i] = mod31::sub(a[i], b[i], m.p);
     mp_intt(a, logn, m);
     // The products carry a factor 1/R; multiplying by R^2 in Montgomery form restores them.
-    for (size_t i = 0; i < n; i++) w1[i] = mod31::to_signed(mod31::mmul(a[i], m.r2, m), m.p);
+    mod31::mul_scalar(a, m.r2, n, m);
+    for (size_t i = 0; i < n; i++) w1[i] = mod31::to_signed(a[i], m.p);
 }
 
 static_assert(sign_need(HAWK512) == sign_scratch_for(512) && sign_need(HAWK1024) == sign_scratch_for(1024));
@@ -96,32 +99,25 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
 
     uint8_t mh[MSG_HASH_BYTES];
     keccak::absorb(*sc, hpub, P.hpub_bytes);
-    keccak::finalize(*sc, 0x1F);
+    keccak::finalize(*sc, keccak::SHAKE_DOMAIN);
     keccak::squeeze(*sc, mh, sizeof mh);
 
     uint8_t draw1[40], draw2[SAMPLER_DRAW_BYTES], salt[40], hbuf[256], tbuf[256];
     WipeOnExit wipe_d1(draw1, sizeof draw1), wipe_d2(draw2, sizeof draw2), wipe_t(tbuf, sizeof tbuf);
-    keccak::Ctx hc;
+    keccak::Shake256 hc;
     for (uint32_t attempt = 0;; attempt += 2) {
         // Salt from the first draw.
         rng(rng_ctx, draw1, P.salt_bytes);
         const uint8_t ctr[4] = {static_cast<uint8_t>(attempt), static_cast<uint8_t>(attempt >> 8),
                                 static_cast<uint8_t>(attempt >> 16), static_cast<uint8_t>(attempt >> 24)};
-        keccak::init(hc, keccak::SHAKE256_RATE);
-        keccak::absorb(hc, mh, sizeof mh);
-        keccak::absorb(hc, kgseed, P.kgseed_bytes);
-        keccak::absorb(hc, ctr, 4);
-        keccak::absorb(hc, draw1, P.salt_bytes);
-        keccak::finalize(hc, 0x1F);
-        keccak::squeeze(hc, salt, P.salt_bytes);
+        hc.reset();
+        hc.absorb(mh, sizeof mh).absorb(kgseed, P.kgseed_bytes).absorb(ctr, 4).absorb(draw1, P.salt_bytes);
+        hc.finalize().squeeze(salt, P.salt_bytes);
         KV_PUBLIC(salt, P.salt_bytes);  // the salt is the signature's first field
 
         // h = SHAKE256(M || salt): h0 || h1, n bits each.
-        keccak::init(hc, keccak::SHAKE256_RATE);
-        keccak::absorb(hc, mh, sizeof mh);
-        keccak::absorb(hc, salt, P.salt_bytes);
-        keccak::finalize(hc, 0x1F);
-        keccak::squeeze(hc, hbuf, P.hash_bytes());
+        hc.reset();
+        hc.absorb(mh, sizeof mh).absorb(salt, P.salt_bytes).finalize().squeeze(hbuf, P.hash_bytes());
         gf2_load(h0, hbuf, n);
         gf2_load(h1, hbuf + nb, n);
 
@@ -175,7 +171,6 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         KV_PUBLIC(s1, n * sizeof(int16_t));  // the accepted s1 is the signature
         // Cannot fail: the encoded length was checked above.
         const bool encoded = encode_signature(P, salt, s1, static_cast<uint8_t *>(sig));
-        keccak::wipe(hc);
         return encoded ? 1 : 0;
     }
 }

@@ -8,6 +8,7 @@
 #include "components/hawk/norm_check.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/rebuild_s0.h"
+#include "components/keccak/shake.h"
 
 namespace kv::hawk {
 namespace {
@@ -54,14 +55,10 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::C
     uint8_t hpub[64], mh[MSG_HASH_BYTES], hbuf[256];
     keccak::shake256(hpub, P.hpub_bytes, pk, P.pk_bytes);
     keccak::absorb(*sc, hpub, P.hpub_bytes);
-    keccak::finalize(*sc, 0x1F);
+    keccak::finalize(*sc, keccak::SHAKE_DOMAIN);
     keccak::squeeze(*sc, mh, sizeof mh);
-    keccak::Ctx hc;
-    keccak::init(hc, keccak::SHAKE256_RATE);
-    keccak::absorb(hc, mh, sizeof mh);
-    keccak::absorb(hc, sg, P.salt_bytes);
-    keccak::finalize(hc, 0x1F);
-    keccak::squeeze(hc, hbuf, P.hash_bytes());
+    keccak::Shake256 hc;
+    hc.absorb(mh, sizeof mh).absorb(sg, P.salt_bytes).finalize().squeeze(hbuf, P.hash_bytes());
     gf2_load(h0, hbuf, n);
     gf2_load(h1, hbuf + P.bits_bytes(), n);
 

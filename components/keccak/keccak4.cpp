@@ -1,6 +1,8 @@
 // Four-way Keccak-f[1600]: the dispatching entry point, the portable twin
-// (one state after the other) and the four-stream SHAKE front end.
+// (one state after the other) and the four-stream SHAKE front ends.
 #include "components/keccak/keccak4.h"
+
+#include <cstring>
 
 #include "common/cpu.h"
 #include "common/secure_zero.h"
@@ -54,5 +56,58 @@ void XofBlocks4<RATE>::next_block(uint8_t *const out[4]) {
 
 template class XofBlocks4<SHAKE128_RATE>;
 template class XofBlocks4<SHAKE256_RATE>;
+
+Shake256x4::Shake256x4() {
+    for (auto &l : s_.lane)
+        for (auto &w : l) w = 0;
+}
+
+Shake256x4::~Shake256x4() {
+    secure_zero(&s_, sizeof s_);
+    pos_ = 0;
+}
+
+void Shake256x4::absorb_common(const uint8_t *in, size_t len) {
+    const uint8_t *const each[4] = {in, in, in, in};
+    absorb_each(each, len);
+}
+
+void Shake256x4::absorb_each(const uint8_t *const in[4], size_t len) {
+    for (size_t i = 0; i < len; i++) {
+        const unsigned sh = 8 * (pos_ % 8);
+        uint64_t *lane = s_.lane[pos_ / 8];
+        for (int k = 0; k < 4; k++) lane[k] ^= uint64_t{in[k][i]} << sh;
+        if (++pos_ == SHAKE256_RATE) {
+            f1600x4(s_);
+            pos_ = 0;
+        }
+    }
+}
+
+void Shake256x4::finalize() {
+    for (int k = 0; k < 4; k++) {
+        s_.lane[pos_ / 8][k] ^= uint64_t{0x1F} << (8 * (pos_ % 8));
+        s_.lane[(SHAKE256_RATE - 1) / 8][k] ^= uint64_t{0x80} << (8 * ((SHAKE256_RATE - 1) % 8));
+    }
+    pos_ = SHAKE256_RATE;  // the first squeeze permutes
+}
+
+void Shake256x4::squeeze_words(uint64_t *out, size_t nw) {
+    // The rate (136 bytes) is 17 whole lanes, so the position stays on a lane
+    // boundary while squeezing and output words are state lanes.
+    while (nw > 0) {
+        if (pos_ >= SHAKE256_RATE) {
+            f1600x4(s_);
+            pos_ = 0;
+        }
+        const size_t lane0 = pos_ / 8;
+        size_t take = SHAKE256_RATE / 8 - lane0;
+        if (take > nw) take = nw;
+        std::memcpy(out, s_.lane[lane0], take * sizeof s_.lane[0]);
+        out += 4 * take;
+        nw -= take;
+        pos_ += static_cast<uint32_t>(8 * take);
+    }
+}
 
 }  // namespace kv::keccak

@@ -44,4 +44,31 @@ private:
 using Shake128Blocks4 = XofBlocks4<SHAKE128_RATE>;
 using Shake256Blocks4 = XofBlocks4<SHAKE256_RATE>;
 
+// Four SHAKE256 streams kept in step over inputs of one common length (pieces
+// common to all four, and pieces that differ per stream), squeezed in 64-bit
+// words interleaved by stream: output word 4w + k is little-endian word w of
+// stream k (the SHAKE256x4 layout of the HAWK document, which is also the
+// lane layout of State4, so squeezing is a copy). Wipes its state on
+// destruction.
+class Shake256x4 {
+public:
+    Shake256x4();
+    Shake256x4(const Shake256x4 &) = delete;
+    Shake256x4 &operator=(const Shake256x4 &) = delete;
+    ~Shake256x4();
+
+    // Absorbs the same len bytes into all four streams.
+    void absorb_common(const uint8_t *in, size_t len);
+    // Absorbs in[k] (len bytes) into stream k.
+    void absorb_each(const uint8_t *const in[4], size_t len);
+    // Pads (domain byte 0x1F) and switches to squeezing.
+    void finalize();
+    // Next nw words of each stream, interleaved: out[4w + k] = word w of stream k.
+    void squeeze_words(uint64_t *out, size_t nw);
+
+private:
+    State4 s_;
+    uint32_t pos_ = 0;  // byte position in the current block
+};
+
 }  // namespace kv::keccak

@@ -17,10 +17,17 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]);
 // ML-DSA.Sign_internal (Algorithm 7) given the 64-byte message
 // representative mu directly (the "external mu" form) and the 32 bytes rnd
 // (all zero for the deterministic variant). Any sk of P.sk_bytes is taken as
-// a key. Returns 0 with sig filled, or -1 with sig zeroed if every distinct
-// mask counter has been rejected (the loop would repeat itself forever).
+// a key. Returns 0 with sig filled, or -1 with sig zeroed when the rejection
+// loop reaches its bound, SIGN_MAX_ITERATIONS candidates.
 template <Params P>
 [[nodiscard]] int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES], const uint8_t *sk);
+
+// sign_mu with the loop's bound given (1 to SIGN_MAX_ITERATIONS; sign_mu
+// uses SIGN_MAX_ITERATIONS): also stores in *iterations the number of
+// candidates computed (public: the rejection loop's length).
+template <Params P>
+[[nodiscard]] int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES],
+                                  const uint8_t *sk, uint32_t bound, uint32_t *iterations);
 
 // ML-DSA.Sign_internal (Algorithm 7) on the formatted message M' (mlen bytes):
 // mu = H(tr || M', 64). Results as sign_mu.
@@ -57,6 +64,8 @@ void message_representative(uint8_t mu[CRH_BYTES], const uint8_t tr[CRH_BYTES], 
 #define KV_MLDSA_DECLARE(P)                                                                                    \
     extern template void keygen_internal<P>(uint8_t *, uint8_t *, const uint8_t *);                            \
     extern template int sign_mu<P>(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *);              \
+    extern template int sign_mu_bounded<P>(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *,       \
+                                           uint32_t, uint32_t *);                                              \
     extern template int sign_internal<P>(uint8_t *, const uint8_t *, size_t, const uint8_t *, const uint8_t *); \
     extern template int sign_message<P>(uint8_t *, const uint8_t *, size_t, const uint8_t *, size_t,           \
                                         const uint8_t *, const uint8_t *);                                     \

@@ -13,6 +13,10 @@ inline constexpr int N = 256;          // coefficients per polynomial
 inline constexpr int D = 13;           // bits dropped from t (Power2Round)
 inline constexpr size_t SEED_BYTES = 32;  // xi, rho, K, rnd
 inline constexpr size_t CRH_BYTES = 64;   // tr, mu, rho', rho''
+// Bound on the signing loop's candidates: the least that FIPS 204 Appendix C
+// allows (a valid key needs more only with negligible probability).
+inline constexpr uint32_t SIGN_MAX_ITERATIONS = 814;
+static_assert(SIGN_MAX_ITERATIONS >= 814, "FIPS 204 Appendix C: no lower bound is allowed");
 
 // One parameter set. Every field is fixed by FIPS 204; the sizes are derived
 // in make_params below. Used as a template argument (template <Params P>).

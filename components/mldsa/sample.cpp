@@ -6,8 +6,8 @@
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/keccak4.h"
+#include "components/keccak/shake.h"
 #include "components/mldsa/encoding.h"
-#include "components/mldsa/xof.h"
 
 namespace kv::mldsa {
 
@@ -179,7 +179,7 @@ void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int 
 
 template <int TAU>
 void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
-    Shake256Blocks h(ctilde, len);
+    kc::Shake256Blocks h(ctilde, len);
     uint8_t buf[kc::SHAKE256_RATE];
     h.next_block(buf);
     uint64_t signs = 0;

@@ -6,7 +6,7 @@
 #include "common/ct.h"
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
-#include "components/keccak/keccak.h"
+#include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
@@ -25,37 +25,28 @@ inline uint32_t exceeds(const int32_t v[N], int32_t bound) {
     return ct::mask_nonzero32(bad);
 }
 
-// Iterations after which the mask counter kappa (16 bits, advanced by l per
-// iteration, FIPS 204 Algorithm 34 takes IntegerToBytes(kappa + r, 2)) comes
-// back to a value already used: from there the loop only repeats itself.
-constexpr uint32_t loop_period(int l) {
-    uint32_t g = 65536;
-    uint32_t a = static_cast<uint32_t>(l);
-    while (a != 0) {
-        const uint32_t t = g % a;
-        g = a;
-        a = t;
-    }
-    return 65536 / g;
-}
+// The mask counter kappa is 16 bits (FIPS 204 Algorithm 34 takes
+// IntegerToBytes(kappa + r, 2)), advanced by l per candidate: within the bound
+// it never wraps, so no candidate repeats an earlier one.
+static_assert(static_cast<uint32_t>(SIGN_MAX_ITERATIONS) * 7 <= 65536);
 
 }  // namespace
 
 void message_representative(uint8_t mu[CRH_BYTES], const uint8_t tr[CRH_BYTES], const uint8_t *a, size_t alen,
                             const uint8_t *b, size_t blen, const uint8_t *c, size_t clen) {
-    keccak::Ctx h;
-    keccak::init(h, keccak::SHAKE256_RATE);
-    keccak::absorb(h, tr, CRH_BYTES);
-    keccak::absorb(h, a, alen);
-    keccak::absorb(h, b, blen);
-    keccak::absorb(h, c, clen);
-    keccak::finalize(h, 0x1F);
-    keccak::squeeze(h, mu, CRH_BYTES);
-    keccak::wipe(h);
+    keccak::Shake256 h;
+    h.absorb(tr, CRH_BYTES).absorb(a, alen).absorb(b, blen).absorb(c, clen).finalize().squeeze(mu, CRH_BYTES);
 }
 
 template <Params P>
 int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES], const uint8_t *sk) {
+    uint32_t iterations;
+    return sign_mu_bounded<P>(sig, mu, rnd, sk, SIGN_MAX_ITERATIONS, &iterations);
+}
+
+template <Params P>
+int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BYTES], const uint8_t *sk,
+                    uint32_t bound, uint32_t *iterations) {
     using L = Layout<P>;
     constexpr int32_t G2 = P.gamma2;
     const uint8_t *rho = sk + L::SK_RHO;
@@ -80,14 +71,8 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
     // rho'' = H(K || rnd || mu, 64)
     Wiped<uint8_t[CRH_BYTES]> rhopp;
     {
-        keccak::Ctx h;
-        keccak::init(h, keccak::SHAKE256_RATE);
-        keccak::absorb(h, key, SEED_BYTES);
-        keccak::absorb(h, rnd, SEED_BYTES);
-        keccak::absorb(h, mu, CRH_BYTES);
-        keccak::finalize(h, 0x1F);
-        keccak::squeeze(h, *rhopp, CRH_BYTES);
-        keccak::wipe(h);
+        keccak::Shake256 h;
+        h.absorb(key, SEED_BYTES).absorb(rnd, SEED_BYTES).absorb(mu, CRH_BYTES).finalize().squeeze(*rhopp, CRH_BYTES);
     }
 
     Wiped<PolyVec<P.l>> yz;    // y, then z = y + c s1 in place
@@ -99,11 +84,16 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
     NttPoly c_hat;
     uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
 
-    // The rejection loop of Algorithm 7. The standard sets no bound; but once
-    // kappa comes back to a value already used, every later candidate repeats
-    // an earlier one and the loop could never end, so it stops there.
+    // The rejection loop of Algorithm 7, bounded as FIPS 204 Appendix C
+    // allows: a valid key needs more than SIGN_MAX_ITERATIONS candidates only
+    // with negligible probability, while a crafted key (extreme s1, s2, t0)
+    // would otherwise keep it rejecting for seconds.
     uint16_t kappa = 0;
-    for (uint32_t iteration = 0; iteration < loop_period(P.l); iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
+    *iterations = 0;
+    if (bound > SIGN_MAX_ITERATIONS) bound = SIGN_MAX_ITERATIONS;
+    for (uint32_t iteration = 0; iteration < bound;
+         iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
+        *iterations = iteration + 1;
         // y = ExpandMask(rho'', kappa); w = NTT^-1(A o NTT(y)); w1 = HighBits(w).
         expand_mask<P.gamma1_bits>(yz->p, *rhopp, kappa, P.l);
         for (int r = 0; r < P.l; r++) ntt(y_hat->p[r], yz->p[r]);
@@ -120,13 +110,8 @@ int sign_mu(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd[SEED_BY
         }
         // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
         {
-            keccak::Ctx h;
-            keccak::init(h, keccak::SHAKE256_RATE);
-            keccak::absorb(h, mu, CRH_BYTES);
-            keccak::absorb(h, *w1_bytes, sizeof *w1_bytes);
-            keccak::finalize(h, 0x1F);
-            keccak::squeeze(h, ctilde, P.ctilde_bytes);
-            keccak::wipe(h);
+            keccak::Shake256 h;
+            h.absorb(mu, CRH_BYTES).absorb(*w1_bytes, sizeof *w1_bytes).finalize().squeeze(ctilde, P.ctilde_bytes);
         }
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
@@ -210,6 +195,8 @@ int sign_message(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *ctx
 
 #define KV_MLDSA_SIGN(P)                                                                                  \
     template int sign_mu<P>(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *);                \
+    template int sign_mu_bounded<P>(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *, uint32_t,    \
+                                    uint32_t *);                                                           \
     template int sign_internal<P>(uint8_t *, const uint8_t *, size_t, const uint8_t *, const uint8_t *);   \
     template int sign_message<P>(uint8_t *, const uint8_t *, size_t, const uint8_t *, size_t,             \
                                  const uint8_t *, const uint8_t *);

@@ -3,7 +3,7 @@
 // Verification works on public data only and may branch on it. The matrix A
 // is expanded one row at a time: each entry is used once.
 #include "common/ct.h"
-#include "components/keccak/keccak.h"
+#include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
@@ -57,12 +57,8 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
 
     // ctilde' = H(mu || w1Encode(w1'), lambda/4) must equal ctilde.
     uint8_t ctilde2[64];
-    keccak::Ctx hash;
-    keccak::init(hash, keccak::SHAKE256_RATE);
-    keccak::absorb(hash, mu, CRH_BYTES);
-    keccak::absorb(hash, w1_bytes, sizeof w1_bytes);
-    keccak::finalize(hash, 0x1F);
-    keccak::squeeze(hash, ctilde2, P.ctilde_bytes);
+    keccak::Shake256 hash;
+    hash.absorb(mu, CRH_BYTES).absorb(w1_bytes, sizeof w1_bytes).finalize().squeeze(ctilde2, P.ctilde_bytes);
     return ct::memcmp_ct(ctilde, ctilde2, P.ctilde_bytes) == 0 ? 0 : -1;
 }
 

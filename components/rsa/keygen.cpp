@@ -43,6 +43,22 @@ void swap_fields(uint8_t *a, uint8_t *b, size_t n) {
     }
 }
 
+// br_rsa_i31_keygen, abandoned at the first failed draw instead of finishing
+// the prime search on the stand-in stream: returns its result, or 0 when the
+// generator failed. The jump crosses only C frames (BearSSL) and the trivial
+// frames of the generate operation, and no object here is live across it.
+[[nodiscard]] uint32_t run_keygen(Rng &rng, br_rsa_private_key *key, uint8_t *sk, br_rsa_public_key *pub,
+                                  uint8_t *pub_area, unsigned bits, uint32_t e) {
+    if (setjmp(rng.abandon) != 0) {
+        rng.can_abandon = false;
+        return 0;
+    }
+    rng.can_abandon = true;
+    const uint32_t r = br_rsa_i31_keygen(&rng.vtable, key, sk, pub, pub_area, bits, e);
+    rng.can_abandon = false;
+    return r;
+}
+
 }  // namespace
 
 int order_factors(uint8_t *sk, size_t f) {
@@ -80,8 +96,8 @@ int generate_keypair(const Params &p, uint8_t *pk, uint8_t *sk, Rng &rng) {
     WipeOnExit wipe_area(pub_area, sizeof pub_area);
     WipeOnExit wipe_key(&key, sizeof key);
 
-    bool ok = p.bits <= kMaxBits && br_rsa_i31_keygen(&rng.vtable, &key, sk, &pub, pub_area, p.bits, p.e) == 1;
-    scrub_after_bearssl();  // BearSSL leaves p and q in its frames
+    bool ok = p.bits <= kMaxBits && run_keygen(rng, &key, sk, &pub, pub_area, p.bits, p.e) == 1;
+    scrub_after_bearssl();  // BearSSL leaves p and q in its frames (also when abandoned)
     ok = ok && !rng.failed && layout_matches(key, pub, sk, pub_area, p);
     ok = ok && order_factors(sk, p.field_bytes()) == 0;
     if (!ok) {

@@ -9,6 +9,7 @@ void rng_generate(Rng &rng, void *out, size_t len) {
     auto *buf = static_cast<uint8_t *>(out);
     if (randombytes(buf, len) == 0) return;
     rng.failed = true;
+    if (rng.can_abandon) std::longjmp(rng.abandon, 1);
     // splitmix64 stream: varied enough for the prime search to terminate.
     uint64_t z = 0;
     for (size_t i = 0; i < len; i++) {

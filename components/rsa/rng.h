@@ -6,6 +6,7 @@
 #pragma once
 #include <bearssl.h>
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,16 +18,21 @@ struct Rng {
     const br_prng_class *vtable;  // first member: BearSSL's context pointer
     bool failed = false;          // sticky: randombytes failed at least once
     uint64_t standin = 0;         // state of the stand-in stream (see rng_generate)
+    // Set while BearSSL's key generation runs (run_keygen in keygen.cpp): a
+    // failed draw then returns there at once through `abandon`.
+    bool can_abandon = false;
+    std::jmp_buf abandon{};
 
     // The context whose vtable field BearSSL passes as ctx.
     static Rng &from(const br_prng_class **ctx) { return *reinterpret_cast<Rng *>(ctx); }
 };
 
 // Fills out[0..len) with randombytes. If randombytes fails, marks the context
-// failed and fills the buffer with a fixed, non-secret stand-in stream instead:
-// BearSSL's prime search keeps drawing until it finds primes and would never
-// end on a constant buffer. Nothing derived from the stand-in leaves the
-// operation, which sees `failed` and discards its result.
+// failed; then, if can_abandon is set, jumps to `abandon` (BearSSL's key
+// generation is left where it stands: it holds no resource, and its frames
+// are C); otherwise fills the buffer with a fixed, non-secret stand-in stream.
+// Nothing derived from the stand-in leaves the operation, which sees `failed`
+// and discards its result.
 void rng_generate(Rng &rng, void *out, size_t len);
 
 }  // namespace kv::rsa

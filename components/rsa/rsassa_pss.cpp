@@ -11,6 +11,7 @@
 #include "common/secure_zero.h"
 #include "components/rsa/bearssl_scrub.h"
 #include "components/rsa/emsa_pss.h"
+#include "components/rsa/private_check.h"
 #include "components/rsa/sha256.h"
 
 namespace kv::rsa {
@@ -44,6 +45,9 @@ int pss_sign(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const
     }
     // A modulus of exactly B bits: emBits = B - 1, emLen = L (8.1.1 step 1).
     emsa_pss_encode(mhash, salt, sig, L, p.bits - 1);
+    uint8_t em[kMaxModulusBytes];  // kept for the check of the private result
+    WipeOnExit wipe_em(em, sizeof em);
+    std::memcpy(em, sig, L);
 
     // 8.1.1 step 2: s = RSASP1(K, m) in place; BearSSL reads p, q, dP, dQ, qInv
     // where they lie in the secret key. It answers 0 for an even (or zero)
@@ -66,7 +70,8 @@ int pss_sign(const Params &p, uint8_t *sig, const uint8_t *m, size_t mlen, const
     // below p·q; a key that fails signs nothing.
     KV_PUBLIC(&ok, sizeof ok);
     secure_zero(&key, sizeof key);
-    if (ok != 1) {
+    // Nothing leaves unless s^e = EM (mod p·q): see private_check.h.
+    if (ok != 1 || check_private_result(p, sig, em, sk) != 0) {
         secure_zero(sig, L);
         return -1;
     }

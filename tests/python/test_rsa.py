@@ -242,6 +242,31 @@ def test_sign_fails_on_bad_factors(spoil):
         kelvarin.rsa2048pss_sign(b"m", bytes(sk))
 
 
+CRT_SPOILS = ["dp", "dq", "iq", "p < q", "p = q"]
+
+
+@pytest.mark.parametrize("spoil", CRT_SPOILS)
+def test_sign_refuses_a_corrupted_crt_key(family, spoil):
+    """A key whose CRT fields do not belong together never yields a signature."""
+    prefix, bits, e, pk, sk = family
+    F = bits // 16
+    f = [sk[i * F:(i + 1) * F] for i in range(5)]
+    flip = lambda b: b[:-7] + bytes([b[-7] ^ 0x04]) + b[-6:]
+    if spoil == "dp":
+        f[2] = flip(f[2])
+    elif spoil == "dq":
+        f[3] = flip(f[3])
+    elif spoil == "iq":
+        f[4] = flip(f[4])
+    elif spoil == "p < q":
+        f[0], f[1] = f[1], f[0]
+    else:
+        f[1], f[3] = f[0], f[2]
+    with pytest.raises(RuntimeError, match=f"^{prefix} signature failed$"):
+        op(prefix, "sign")(b"m", b"".join(f))
+    assert op(prefix, "verify")(op(prefix, "sign")(b"m", sk), b"m", pk)
+
+
 # --- vectors --------------------------------------------------------------------------------------
 
 def load(name):

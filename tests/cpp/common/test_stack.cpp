@@ -53,8 +53,8 @@ struct Limit {
     Ops held;
 };
 const Limit kLimits[] = {
-    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {70 * KB, 114 * KB, 10 * KB}},
-    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {118 * KB, 114 * KB, 10 * KB}},
+    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {70 * KB, 0, 0}},
+    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {118 * KB, 0, 0}},
     {"hawk512", {13319 + 16 * KB, 3079 + 16 * KB, 5127 + 16 * KB}, {62 * KB, 0, 0}},
     {"hawk1024", {26631 + 16 * KB, 6151 + 16 * KB, 10247 + 16 * KB}, {116 * KB, 26 * KB, 36 * KB}},
     {"mldsa44", {37 * KB, 51 * KB, 35 * KB}, {}},

@@ -178,19 +178,18 @@ template <const falcon::Params &P>
 void falcon_secrets(Forms &forms, const OpRun &r) {
     add_form(forms, "f, g, F (packed)", r.sk + 1, P.sk_bytes - 1);
     auto basis = std::make_unique<falcon::SecretBasis>();
-    auto expanded = std::make_unique<falcon::ExpandedBasis>();
     falcon::SecretBasis &b = *basis;
-    falcon::ExpandedBasis &eb = *expanded;
     ASSERT_EQ(falcon::decode_secret_key(P, b, r.sk), 0);
-    ASSERT_EQ(falcon::expand_basis(P, eb, b), 0);
+    ASSERT_EQ(falcon::check_basis(P, b), 0);
     const struct {
         const char *name;
         const int8_t *c;
-        const double *fft;
-    } polys[4] = {{"f", b.f, eb.f}, {"g", b.g, eb.g}, {"F", b.F, eb.F}, {"G", b.G, eb.G}};
+    } polys[4] = {{"f", b.f}, {"g", b.g}, {"F", b.F}, {"G", b.G}};
+    std::vector<double> fft(P.n);
     for (const auto &p : polys) {
         add_i32s(forms, p.name, std::vector<int32_t>(p.c, p.c + P.n));
-        add_form(forms, std::string(p.name) + " (FFT domain, double)", p.fft, 8 * P.n, 8);
+        falcon::small_to_fft(fft.data(), p.c, P.logn);
+        add_form(forms, std::string(p.name) + " (FFT domain, double)", fft.data(), 8 * P.n, 8);
     }
     if (r.op == Op::Keypair)
         add_form(forms, "key-generation seed", r.stream, falcon::SEED_BYTES);

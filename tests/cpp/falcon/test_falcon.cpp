@@ -363,14 +363,13 @@ TEST(FalconSampler, SpecificationTraceWholeSignature) {
         ASSERT_EQ(recompute_G(G2, b.f, b.g, b.F, p->logn, tmp), 0);
         EXPECT_EQ(0, std::memcmp(G2, b.G, p->n));
 
-        auto eb = std::make_unique<ExpandedBasis>();
-        ASSERT_EQ(expand_basis(*p, *eb, b), 0);
+        ASSERT_EQ(check_basis(*p, b), 0);
         std::vector<uint8_t> bytes;
         for (const TraceCall &k : t.calls) bytes.insert(bytes.end(), k.bytes.begin(), k.bytes.end());
         ByteSource src;
         source_init_script(src, bytes.data(), bytes.size());
         std::vector<int16_t> s2(p->n);
-        ASSERT_EQ(sample_signature(*p, *eb, c.data(), src, s2.data()), 1);
+        ASSERT_EQ(sample_signature(*p, b, c.data(), src, s2.data()), 1);
         EXPECT_EQ(source_consumed(src), bytes.size());
         ASSERT_EQ(t.s2.size(), p->n);
         for (size_t j = 0; j < p->n; j++) ASSERT_EQ(s2[j], t.s2[j]) << p->n << " coefficient " << j;
@@ -704,8 +703,7 @@ TEST(FalconKeygen, KeysFromSeedsAreConsistent) {
             EXPECT_EQ(sk[0], p->sk_header());
             auto b = std::make_unique<SecretBasis>();
             ASSERT_EQ(decode_secret_key(*p, *b, sk.data()), 0);
-            auto eb = std::make_unique<ExpandedBasis>();
-            ASSERT_EQ(expand_basis(*p, *eb, *b), 0);  // f G - g F = q
+            ASSERT_EQ(check_basis(*p, *b), 0);  // f G - g F = q
             std::vector<uint16_t> h(p->n);
             ASSERT_EQ(public_from_basis(*p, h.data(), *b), 0);
             std::vector<uint8_t> mypk(p->pk_bytes);

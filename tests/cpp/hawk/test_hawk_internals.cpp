@@ -1,5 +1,5 @@
 // HAWK component internals: the fixed-point FFT table, the NTT modulo p1 and
-// p2, Golomb-Rice coding, SHAKE256x4, GF(2) products, and every intermediate
+// p2, Golomb-Rice coding, GF(2) products, and every intermediate
 // value of the reference's worked examples (IntermediateValues512/1024.txt):
 // key generation, signing and the fixed-point rebuilding of s0 in verification.
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "components/hawk/rebuild_s0.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/sampler.h"
-#include "components/hawk/shake4.h"
+#include "components/keccak/keccak.h"
 #include "tests/cpp/hawk/hawk_test_util.h"
 #include "tests/cpp/hawk/intermediate_reader.h"
 
@@ -145,6 +145,60 @@ TEST(HawkGolombRice, RoundTripAndLimits) {
     }
 }
 
+// The word-at-a-time decoder against a bit-by-bit reading of the format, on
+// long inputs whose codes straddle every window position: all zeros (many
+// codes per window), all at the largest high part (runs crossing windows),
+// and random mixtures, with each parameter pair of both sets; and every
+// truncation of one encoding fails.
+TEST(HawkGolombRice, WordDecoderMatchesBitReading) {
+    std::mt19937 rng(9);
+    struct Case { unsigned low, L; } cases[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}};
+    for (auto c : cases) {
+        const int32_t hi = (1 << c.L) - 1;
+        for (int kind = 0; kind < 4; kind++) {
+            std::vector<int16_t> a(1024), b(1024);
+            for (size_t i = 0; i < a.size(); i++) {
+                const int32_t v = kind == 0   ? 0
+                                  : kind == 1 ? (i % 2 ? hi : -hi - 1)
+                                  : kind == 2 ? static_cast<int32_t>(rng() % (2u << c.L)) - (1 << c.L)
+                                              : (rng() % 3 == 0 ? hi : static_cast<int32_t>(rng() % 4) - 2);
+                a[i] = static_cast<int16_t>(v);
+            }
+            std::vector<uint8_t> buf(8192, 0);
+            BitWriter w(buf.data(), buf.size());
+            gr_encode(w, a.data(), a.size(), c.low);
+            w.flush();
+            const size_t len = (w.bit_pos() + 7) / 8;
+            // Bit-by-bit reading of the same bytes.
+            size_t pos = 0;
+            auto bit = [&] { const unsigned v = (buf[pos / 8] >> (pos % 8)) & 1u; pos++; return v; };
+            std::vector<int16_t> ref(a.size());
+            std::vector<unsigned> sg(a.size());
+            for (auto &x : sg) x = bit();
+            for (auto &x : ref) {
+                int32_t v = 0;
+                for (unsigned t = 0; t < c.low; t++) v |= static_cast<int32_t>(bit()) << t;
+                x = static_cast<int16_t>(v);
+            }
+            for (size_t i = 0; i < ref.size(); i++) {
+                int32_t z = 0;
+                while (bit() == 0) z++;
+                const int32_t m = (z << c.low) | ref[i];
+                ref[i] = static_cast<int16_t>(sg[i] ? -m - 1 : m);
+            }
+            ASSERT_EQ(ref, a);
+            BitReader r(buf.data(), len);
+            ASSERT_TRUE(gr_decode(r, b.data(), b.size(), c.low, c.L)) << c.low << " " << kind;
+            ASSERT_EQ(a, b) << c.low << " " << kind;
+            ASSERT_EQ(r.bit_pos(), pos);
+            for (size_t cut = len - 1; cut + 40 > len && cut > 0; cut--) {
+                BitReader rc(buf.data(), cut);
+                ASSERT_FALSE(gr_decode(rc, b.data(), b.size(), c.low, c.L)) << cut;
+            }
+        }
+    }
+}
+
 // The constant coefficient of q00 is rebuilt on 16 bits: a high part the
 // encoder never writes (>= 2^(15 - eb)) wraps to a negative value, which
 // verification then rejects.
@@ -183,24 +237,6 @@ TEST(HawkCodec, PublicKeyConstantCoefficientWrapsOn16Bits) {
         ASSERT_NE(bit % 8, 0u);  // this layout leaves padding bits after e
         pk[bit / 8] = static_cast<uint8_t>(pk[bit / 8] | (1u << (bit % 8)));
         EXPECT_FALSE(decode_public(P, pk.data(), q00.data(), d01.data()));
-    }
-}
-
-TEST(HawkShake4, InterleavesFourShake256Streams) {
-    const uint8_t seed[5] = {1, 2, 3, 4, 5};
-    Shake256x4 x;
-    x.init(seed, 3, seed + 3, 2);
-    std::vector<uint64_t> w(4 * 40);
-    x.squeeze_words(w.data(), 20);
-    x.squeeze_words(w.data() + 80, 20);
-    for (unsigned j = 0; j < 4; j++) {
-        uint8_t in[6] = {1, 2, 3, 4, 5, static_cast<uint8_t>(j)}, out[320];
-        kv::keccak::shake256(out, sizeof out, in, sizeof in);
-        for (size_t k = 0; k < 40; k++) {
-            uint64_t v = 0;
-            for (int b = 7; b >= 0; b--) v = (v << 8) | out[8 * k + static_cast<size_t>(b)];
-            ASSERT_EQ(w[4 * k + j], v) << j << " " << k;
-        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/keccak/keccak.h"
+#include "components/keccak/shake.h"
 #include "tests/cpp/common/hex.h"
 #include "tests/cpp/keccak/hashlib_kats.inc"
 
@@ -58,6 +59,41 @@ TEST(Keccak, PiecewiseAbsorbAndSqueeze) {
             EXPECT_EQ(sponge(kv::keccak::SHA3_512_RATE, 0x06, m, step, 64, 64), k.sha3_512);
             EXPECT_EQ(sponge(kv::keccak::SHAKE128_RATE, 0x1F, m, step, 200, step), k.shake128_200);
             EXPECT_EQ(sponge(kv::keccak::SHAKE256_RATE, 0x1F, m, step, 300, 1 + step % 17), k.shake256_300);
+        }
+    }
+}
+
+// The typed front end against the hashlib answers: pieces, chained calls,
+// reset (a reused instance gives the fresh answer), and the block form for
+// messages shorter than one block.
+TEST(Keccak, TypedShakeMatchesHashlib) {
+    for (const auto &k : kKeccakKats) {
+        auto m = message(k.len);
+        kv::keccak::Shake128 a;
+        a.absorb(nullptr, 0).absorb(m.data(), m.size() / 3).absorb(m.data() + m.size() / 3, m.size() - m.size() / 3);
+        uint8_t x200[200];
+        a.finalize().squeeze(x200, 1);
+        a.squeeze(x200 + 1, 199);
+        EXPECT_EQ(hex(x200, 200), k.shake128_200) << k.len;
+        kv::keccak::Shake256 b;
+        b.absorb(m.data(), m.size()).finalize();
+        uint8_t junk[7];
+        b.squeeze(junk, sizeof junk);
+        b.reset();
+        uint8_t x300[300];
+        b.absorb(m.data(), m.size()).finalize().squeeze(x300, 300);
+        EXPECT_EQ(hex(x300, 300), k.shake256_300) << k.len;
+        if (m.size() < kv::keccak::SHAKE256_RATE) {
+            kv::keccak::Shake256Blocks blk(m.data(), m.size());
+            uint8_t out[3 * kv::keccak::SHAKE256_RATE];
+            blk.next_blocks(out, 3);
+            EXPECT_EQ(hex(out, 300), k.shake256_300) << k.len;
+        }
+        if (m.size() < kv::keccak::SHAKE128_RATE) {
+            kv::keccak::Shake128Blocks blk(m.data(), m.size());
+            uint8_t out[2 * kv::keccak::SHAKE128_RATE];
+            blk.next_blocks(out, 2);
+            EXPECT_EQ(hex(out, 200), k.shake128_200) << k.len;
         }
     }
 }

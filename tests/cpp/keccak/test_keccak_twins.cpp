@@ -1,11 +1,12 @@
 // The x86-64 Keccak kernels against their portable twins (bit-identical
 // results): the BMI2 single permutation and the AVX2 four-way permutation on
 // zero, single-bit, all-ones and random states; and the four-stream SHAKE
-// front end against four single streams on whichever path is active.
+// front ends against four single streams on whichever path is active.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "common/cpu.h"
 #include "components/keccak/keccak.h"
@@ -92,6 +93,40 @@ TEST(KeccakTwins, FourStreamsMatchSingleStreams) {
                 uint8_t want[SHAKE128_RATE];
                 shake128(want, sizeof want, seeds[k], len);
                 EXPECT_EQ(0, std::memcmp(want, got128[k], sizeof want)) << "len " << len << " stream " << k;
+            }
+        }
+    }
+}
+
+TEST(KeccakTwins, FourWordStreamsMatchSingleStreams) {
+    // A common prefix then one byte per stream, total lengths on both sides of
+    // the block boundary (135, 136, 137) and over two blocks; squeezed in
+    // uneven word counts across several blocks.
+    for (size_t common : {size_t{0}, size_t{3}, size_t{134}, size_t{135}, size_t{136}, size_t{147}, size_t{300}}) {
+        std::vector<uint8_t> pre(common);
+        for (size_t i = 0; i < common; i++) pre[i] = static_cast<uint8_t>(13 * i + common);
+        Shake256x4 x;
+        x.absorb_common(pre.data(), common / 2);
+        x.absorb_common(pre.data() + common / 2, common - common / 2);
+        const uint8_t tail[4] = {0, 1, 2, 0xFF};
+        const uint8_t *const each[4] = {tail, tail + 1, tail + 2, tail + 3};
+        x.absorb_each(each, 1);
+        x.finalize();
+        constexpr size_t NW = 1 + 16 + 17 + 20;
+        std::vector<uint64_t> w(4 * NW);
+        x.squeeze_words(w.data(), 1);
+        x.squeeze_words(w.data() + 4, 16);
+        x.squeeze_words(w.data() + 4 * 17, 17);
+        x.squeeze_words(w.data() + 4 * 34, 20);
+        for (unsigned k = 0; k < 4; k++) {
+            std::vector<uint8_t> in(pre);
+            in.push_back(tail[k]);
+            uint8_t out[8 * NW];
+            shake256(out, sizeof out, in.data(), in.size());
+            for (size_t i = 0; i < NW; i++) {
+                uint64_t v = 0;
+                for (int b = 7; b >= 0; b--) v = (v << 8) | out[8 * i + static_cast<size_t>(b)];
+                ASSERT_EQ(w[4 * i + k], v) << "common " << common << " stream " << k << " word " << i;
             }
         }
     }

@@ -13,6 +13,7 @@ struct MldsaSet {
     size_t pk_bytes, sk_bytes, sig_bytes;
     void (*keygen)(uint8_t *, uint8_t *, const uint8_t *);
     int (*sign_mu)(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *);
+    int (*sign_mu_bounded)(uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *, uint32_t, uint32_t *);
     int (*sign_internal)(uint8_t *, const uint8_t *, size_t, const uint8_t *, const uint8_t *);
     int (*sign_message)(uint8_t *, const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *,
                         const uint8_t *);
@@ -30,6 +31,7 @@ constexpr MldsaSet make_set(const char *name) {
             P.sig_bytes,
             &mldsa::keygen_internal<P>,
             &mldsa::sign_mu<P>,
+            &mldsa::sign_mu_bounded<P>,
             &mldsa::sign_internal<P>,
             &mldsa::sign_message<P>,
             &mldsa::verify_mu<P>,

@@ -14,7 +14,6 @@
 #include <random>
 #include <vector>
 
-#include "common/ctgrind.h"
 #include "components/ntru/internal.h"
 #include "components/ntru/ntru.h"
 
@@ -229,33 +228,9 @@ TEST(NtruSolve, ExtremeAndStructuredInputs) {
     }
 }
 
-
-// With KV_CTGRIND, f and g are marked secret: a run under valgrind reports
-// any branch or address that depends on them beyond the solver's documented
-// declassifications (sizes, round counts, the final accept/reject).
-TEST(NtruSolve, SecretInputsMarked) {
-    std::mt19937_64 rng(77);
-    for (unsigned logn : {3u, 9u}) {
-        size_t n = size_t{1} << logn;
-        for (int32_t c : {1, 12289}) {
-            auto f = gauss(rng, n, falcon_sigma(logn));
-            auto g = gauss(rng, n, falcon_sigma(logn));
-            std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
-            std::vector<int16_t> F(n), G(n);
-            KV_SECRET(f.data(), n);
-            KV_SECRET(g.data(), n);
-            bool ok = kv::ntru::solve(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), scratch.data(),
-                                      scratch.size());
-            KV_PUBLIC(&ok, sizeof ok);
-            KV_PUBLIC(f.data(), n);
-            KV_PUBLIC(g.data(), n);
-            KV_PUBLIC(F.data(), 2 * n);
-            KV_PUBLIC(G.data(), 2 * n);
-            if (ok) expect_equation(f, g, F, G, c);
-        }
-    }
-}
-
+// The solver's constant-time check is part of the key-generation checks
+// (test_falcon_ct, test_hawk_ct): they run whole key generations of all four
+// sets, and so the solver at every degree, on secret seeds under valgrind.
 
 // Falcon-1024-like and HAWK-512-like keys: every key solves except pairs
 // whose degree-1 norms share a factor (no solution); in particular an

@@ -110,7 +110,8 @@ void fault_injection(KeypairFn keypair, size_t pk_len, size_t sk_len) {
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(out.public_key(), Bytes(pk_len, 0));
             EXPECT_EQ(out.secret_key(), Bytes(sk_len, 0));
-            EXPECT_GT(kv::test::rng_calls(), n);  // the failing draw was reached
+            // The search ends at the failing draw, not on a stand-in stream.
+            EXPECT_EQ(kv::test::rng_calls(), n + 1);
         }
     }
     kv::test::rng_reset();

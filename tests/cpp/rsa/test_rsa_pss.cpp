@@ -259,14 +259,59 @@ TEST(RsaPss, SignFailsOnBadFactors) {
         for (size_t i = 0; i < 16; i++) EXPECT_EQ(buf[i], 0xa5);
         for (size_t i = 16 + 256; i < buf.size(); i++) EXPECT_EQ(buf[i], 0xa5);
     }
-    // Fields that do not belong together are not detected by signing; the
-    // signature then fails verification.
-    Bytes sk(k.sk);
-    sk[2 * F + 5] ^= 0x10;  // dP
-    Bytes sig(256);
-    size_t siglen = 0;
-    ASSERT_EQ(rsa2048pss_crypto_sign_signature(sig.data(), &siglen, kMsg.data(), kMsg.size(), sk.data()), 0);
-    EXPECT_EQ(rsa2048pss_crypto_sign_verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), -1);
+}
+
+// Secret keys whose CRT fields do not belong together, which BearSSL's
+// private operation accepts: its result is checked before release (s^e must
+// give back EM modulo p·q), so signing fails and wipes the signature instead
+// of returning one that does not verify. Both exponents.
+TEST(RsaPss, SignChecksThePrivateResult) {
+    const size_t F = 128;
+    auto field = [](Bytes &sk, size_t i) { return sk.begin() + static_cast<long>(i * F); };
+    struct Case {
+        std::string name;
+        std::function<void(Bytes &)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"dP bit flipped", [](Bytes &sk) { sk[2 * F + 5] ^= 0x10; }},
+        {"dQ bit flipped", [](Bytes &sk) { sk[3 * F + 100] ^= 0x01; }},
+        {"qInv bit flipped", [](Bytes &sk) { sk[4 * F + 64] ^= 0x80; }},
+        {"qInv zero", [&](Bytes &sk) { std::fill(field(sk, 4), field(sk, 5), 0); }},
+        {"dP and dQ swapped", [&](Bytes &sk) { std::swap_ranges(field(sk, 2), field(sk, 3), field(sk, 3)); }},
+        {"p < q (p and q swapped)", [&](Bytes &sk) { std::swap_ranges(field(sk, 0), field(sk, 1), field(sk, 1)); }},
+        {"p = q", [&](Bytes &sk) { std::copy(field(sk, 0), field(sk, 1), field(sk, 1)); }},
+        {"p = q, dQ = dP", [&](Bytes &sk) {
+             std::copy(field(sk, 0), field(sk, 1), field(sk, 1));
+             std::copy(field(sk, 2), field(sk, 3), field(sk, 3));
+         }},
+    };
+    for (uint32_t e : {65537u, 3u}) {
+        const auto &k = key2048(e);
+        SignFn sign = e == 3 ? rsa2048e3pss_crypto_sign_signature : rsa2048pss_crypto_sign_signature;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name + ", e = " + std::to_string(e));
+            Bytes sk(k.sk);
+            c.spoil(sk);
+            Bytes buf(256 + 32, 0xa5);
+            size_t siglen = 777;
+            kv::test::rng_reset();
+            EXPECT_EQ(sign(buf.data() + 16, &siglen, kMsg.data(), kMsg.size(), sk.data()), -1);
+            EXPECT_EQ(siglen, 777u);
+            EXPECT_EQ(Bytes(buf.begin() + 16, buf.begin() + 16 + 256), Bytes(256, 0));
+            for (size_t i = 0; i < 16; i++) EXPECT_EQ(buf[i], 0xa5);
+            for (size_t i = 16 + 256; i < buf.size(); i++) EXPECT_EQ(buf[i], 0xa5);
+        }
+        // The unspoilt key still signs, and the signature verifies.
+        Bytes sig(256);
+        size_t siglen = 0;
+        ASSERT_EQ(sign(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), 0);
+        VerifyFn verify = e == 3 ? rsa2048e3pss_crypto_sign_verify : rsa2048pss_crypto_sign_verify;
+        EXPECT_EQ(verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), 0);
+        // So does the other exponent family's sign (signing does not involve e).
+        SignFn other = e == 3 ? rsa2048pss_crypto_sign_signature : rsa2048e3pss_crypto_sign_signature;
+        ASSERT_EQ(other(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), 0);
+        EXPECT_EQ(verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), 0);
+    }
 }
 
 }  // namespace

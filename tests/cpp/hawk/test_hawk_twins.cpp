@@ -1,0 +1,244 @@
+// HAWK's AVX2 kernels against their portable twins (identical outputs): the
+// sampler's table comparisons on zero words, every single bit of a group's 20
+// words, all-ones words, values exactly at, just above and just below every
+// table entry (the borrow and the high-part comparison), and random words,
+// each under t = 0, all ones and alternating, for both parameter sets; the
+// Q-norm's slot arithmetic on zero, extreme (p - 1), impulse and random slots,
+// and q00 with a zero slot at every position (not invertible), for both
+// primes and both sizes; GF(2) products on zero, all-ones, single-bit (in
+// either factor) and random operands over a nonzero accumulator; the
+// fixed-point FFT and inverse FFT on zeros, impulses at every position (1 and
+// the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+#include <random>
+#include <vector>
+
+#include "common/cpu.h"
+#include "components/hawk/native/x86_64/kernels.h"
+#include "components/hawk/fxfft.h"
+#include "components/hawk/norm_kernel.h"
+#include "components/hawk/poly2.h"
+#include "components/hawk/sampler_kernel.h"
+
+namespace kv::hawk {
+namespace {
+
+struct Group {
+    uint64_t w[20];
+};
+
+std::vector<Group> sampler_cases(const Cdt *t0, const Cdt *t1) {
+    std::vector<Group> out;
+    out.push_back(Group{});
+    for (int word = 0; word < 20; word++)
+        for (int bit = 0; bit < 64; bit++) {
+            Group g{};
+            g.w[word] = uint64_t{1} << bit;
+            out.push_back(g);
+        }
+    Group ones;
+    for (auto &x : ones.w) x = ~uint64_t{0};
+    out.push_back(ones);
+    // Every sample of the group equal to a table entry, then one above and
+    // one below it (as a 78-bit value), with either sign bit.
+    for (const Cdt *tab : {t0, t1})
+        for (size_t e = 0; e < CDT_LEN; e++)
+            for (int delta : {-1, 0, 1})
+                for (uint64_t sign : {uint64_t{0}, uint64_t{1} << 63}) {
+                    uint64_t lo = tab[e].lo, hi = tab[e].hi;
+                    if (delta < 0) {
+                        if (lo == 0) {
+                            if (hi == 0) continue;
+                            hi--;
+                            lo = 0x7FFFFFFFFFFFFFFFULL;
+                        } else {
+                            lo--;
+                        }
+                    } else if (delta > 0) {
+                        lo++;
+                        if (lo >> 63) {
+                            lo = 0;
+                            hi++;
+                        }
+                    }
+                    Group g;
+                    for (int k = 0; k < 16; k++) g.w[k] = lo | sign;
+                    for (int j = 0; j < 4; j++) g.w[16 + j] = hi * 0x0001000100010001ULL | (sign >> 48);
+                    out.push_back(g);
+                }
+    std::mt19937_64 rng(1024);
+    for (int n = 0; n < 200; n++) {
+        Group g;
+        for (auto &x : g.w) x = rng();
+        out.push_back(g);
+    }
+    return out;
+}
+
+TEST(HawkTwins, SamplerMatchesPortable) {
+    const Cdt *tables[2][2] = {{T0_512, T1_512}, {T0_1024, T1_1024}};
+    for (auto &tp : tables) {
+        const std::vector<Group> cs = sampler_cases(tp[0], tp[1]);
+        for (uint16_t tbits : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x5A5A}, uint16_t{0x0001}}) {
+            const uint8_t tb[2] = {static_cast<uint8_t>(tbits), static_cast<uint8_t>(tbits >> 8)};
+            for (size_t c = 0; c < cs.size(); c++) {
+                int8_t want[16], got[16];
+                sample_groups_portable(cs[c].w, tb, 1, tp[0], tp[1], want);
+                for (int i = 0; i < 16; i++) ASSERT_LE(std::abs(want[i]), 27) << c;
+                sample_groups(cs[c].w, tb, 1, tp[0], tp[1], got);
+                ASSERT_EQ(0, std::memcmp(want, got, 16)) << "entry point, case " << c << " t " << tbits;
+#if KV_HAVE_AVX2_KERNELS
+                if (cpu::avx2_detected()) {
+                    sample_groups_avx2(cs[c].w, tb, 1, tp[0], tp[1], got);
+                    ASSERT_EQ(0, std::memcmp(want, got, 16)) << "avx2, case " << c << " t " << tbits;
+                }
+#endif
+            }
+        }
+        // Several groups in one call (the stride of words, t bytes and samples).
+        std::vector<uint64_t> w(20 * cs.size());
+        std::vector<uint8_t> t(2 * cs.size());
+        for (size_t c = 0; c < cs.size(); c++) {
+            std::copy(cs[c].w, cs[c].w + 20, w.begin() + static_cast<std::ptrdiff_t>(20 * c));
+            t[2 * c] = static_cast<uint8_t>(37 * c);
+            t[2 * c + 1] = static_cast<uint8_t>(91 * c + 5);
+        }
+        std::vector<int8_t> want(16 * cs.size()), got(16 * cs.size());
+        sample_groups_portable(w.data(), t.data(), cs.size(), tp[0], tp[1], want.data());
+        sample_groups(w.data(), t.data(), cs.size(), tp[0], tp[1], got.data());
+        ASSERT_EQ(want, got);
+    }
+}
+
+struct Slots {
+    std::vector<uint32_t> Q, A, E, C;
+};
+
+std::vector<Slots> norm_cases(size_t n, uint32_t p, uint32_t one) {
+    std::mt19937 rng(static_cast<unsigned>(n + p));
+    std::uniform_int_distribution<uint32_t> any(0, p - 1), nonzero(1, p - 1);
+    auto random = [&](auto &dist) {
+        std::vector<uint32_t> v(n);
+        for (auto &x : v) x = dist(rng);
+        return v;
+    };
+    std::vector<Slots> out;
+    const std::vector<uint32_t> zeros(n, 0), top(n, p - 1), ones(n, one);
+    out.push_back({ones, zeros, zeros, zeros});
+    out.push_back({top, top, top, top});
+    out.push_back({ones, ones, ones, ones});
+    for (size_t i = 0; i < n; i += (i < 16 ? 1 : 37)) {
+        Slots s{random(nonzero), random(any), zeros, zeros};
+        s.E[i] = p - 1;
+        s.C[n - 1 - i] = 1;
+        out.push_back(s);
+        Slots z{random(nonzero), random(any), random(any), random(any)};
+        z.Q[i] = 0;  // not invertible
+        out.push_back(z);
+    }
+    for (int k = 0; k < 20; k++) out.push_back({random(nonzero), random(any), random(any), random(any)});
+    return out;
+}
+
+TEST(HawkTwins, NormSlotsMatchPortable) {
+    for (const ModP *m : {&MODP1, &MODP2})
+        for (size_t n : {size_t{512}, size_t{1024}}) {
+            for (const Slots &s : norm_cases(n, m->p, m->one)) {
+                std::vector<uint32_t> we(s.E), wv(n, 0);
+                uint32_t wt = 0;
+                const bool ok = norm_slots_portable(s.Q.data(), s.A.data(), we.data(), s.C.data(), wv.data(), n, *m, &wt);
+                auto check = [&](auto fn, const char *name) {
+                    std::vector<uint32_t> ge(s.E), gv(n, 0);
+                    uint32_t gt = 0;
+                    const bool gok = fn(s.Q.data(), s.A.data(), ge.data(), s.C.data(), gv.data(), n, *m, &gt);
+                    ASSERT_EQ(ok, gok) << name;
+                    if (!ok) return;
+                    ASSERT_EQ(wt, gt) << name;
+                    ASSERT_EQ(we, ge) << name;
+                    ASSERT_EQ(wv, gv) << name;
+                };
+                check(norm_slots, "entry point");
+#if KV_HAVE_AVX2_KERNELS
+                if (cpu::avx2_detected()) check(norm_slots_avx2, "avx2");
+#endif
+            }
+        }
+}
+
+TEST(HawkTwins, Gf2ProductsMatchPortable) {
+    std::mt19937_64 rng(2);
+    for (size_t nw : {size_t{8}, size_t{16}}) {
+        using W = std::vector<uint64_t>;
+        auto random = [&] {
+            W v(nw);
+            for (auto &x : v) x = rng();
+            return v;
+        };
+        std::vector<std::pair<W, W>> cases = {{W(nw, 0), random()}, {random(), W(nw, 0)},
+                                              {W(nw, ~uint64_t{0}), W(nw, ~uint64_t{0})}};
+        for (size_t bit = 0; bit < 64 * nw; bit += (bit < 70 ? 1 : 13)) {
+            W e(nw, 0);
+            e[bit / 64] = uint64_t{1} << (bit % 64);
+            cases.push_back({e, random()});
+            cases.push_back({random(), e});
+        }
+        for (int k = 0; k < 50; k++) cases.push_back({random(), random()});
+        for (const auto &[a, b] : cases) {
+            const W acc0 = random();
+            W want(acc0), got(acc0);
+            gf2_mul_acc_portable(want.data(), a.data(), b.data(), nw);
+            gf2_mul_acc(got.data(), a.data(), b.data(), nw);
+            ASSERT_EQ(want, got) << "entry point nw=" << nw;
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) {
+                got = acc0;
+                gf2_mul_acc_avx2(got.data(), a.data(), b.data(), nw);
+                ASSERT_EQ(want, got) << "avx2 nw=" << nw;
+            }
+#endif
+        }
+    }
+}
+
+TEST(HawkTwins, FixedPointFftMatchesPortable) {
+    std::mt19937 rng(32);
+    for (unsigned logn = 5; logn <= 10; logn++) {
+        const size_t n = size_t{1} << logn;
+        using V = std::vector<int32_t>;
+        std::vector<V> cases = {V(n, 0), V(n, INT32_MAX), V(n, INT32_MIN)};
+        for (size_t i = 0; i < n; i++)
+            for (int32_t v : {1, INT32_MAX, INT32_MIN}) {
+                V x(n, 0);
+                x[i] = v;
+                cases.push_back(x);
+            }
+        for (int k = 0; k < 50; k++) {
+            V x(n);
+            for (auto &c : x) c = static_cast<int32_t>(rng());
+            cases.push_back(x);
+        }
+        for (const V &in : cases) {
+            V wf(in), wi(in);
+            fx_fft_portable(wf.data(), logn);
+            fx_ifft_portable(wi.data(), logn);
+            auto check = [&](auto f, auto fi, const char *name) {
+                V gf(in), gi(in);
+                f(gf.data(), logn);
+                fi(gi.data(), logn);
+                ASSERT_EQ(wf, gf) << name << " fft logn=" << logn;
+                ASSERT_EQ(wi, gi) << name << " ifft logn=" << logn;
+            };
+            check(fx_fft, fx_ifft, "entry point");
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) check(fx_fft_avx2, fx_ifft_avx2, "avx2");
+#endif
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kv::hawk
