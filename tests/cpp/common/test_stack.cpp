@@ -24,6 +24,16 @@ namespace {
 constexpr size_t kAnyOperation = 121464;
 constexpr size_t KB = 1024;
 
+// The figures are measured with the System V ABI. The Windows x64 ABI makes
+// frames larger (a 32-byte home area for every call, xmm6-xmm15 saved by the
+// callee), which adds about 1 KiB along a signing path of the same code; the
+// figures there get this allowance, the overall bound does not.
+#if defined(_WIN32)
+constexpr size_t kAbiAllowance = 2 * KB;
+#else
+constexpr size_t kAbiAllowance = 0;
+#endif
+
 struct Family {
     const char *name;
     size_t pk_bytes, sk_bytes, sig_bytes;
@@ -72,6 +82,7 @@ Limit limit_for(const char *name) {
 // as still above it, within where it is held; never above kAnyOperation.
 void check(const char *family, const char *op, size_t use, size_t promised, size_t held) {
     EXPECT_LE(use, kAnyOperation) << family << " " << op;
+    promised += kAbiAllowance;
     if (held != 0 && use > promised) {
         std::printf("  %s %s: %zu bytes, above the promised %zu (held at %zu)\n", family, op, use, promised, held);
         EXPECT_LE(use, held) << family << " " << op;
