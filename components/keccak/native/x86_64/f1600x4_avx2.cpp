@@ -9,18 +9,10 @@
 #include <immintrin.h>
 
 #include "common/secure_zero.h"
+#include "components/keccak/round_constants.h"
 
 namespace kv::keccak {
 namespace {
-
-constexpr uint64_t kRc[24] = {
-    0x0000000000000001ULL, 0x0000000000008082ULL, 0x800000000000808aULL, 0x8000000080008000ULL,
-    0x000000000000808bULL, 0x0000000080000001ULL, 0x8000000080008081ULL, 0x8000000000008009ULL,
-    0x000000000000008aULL, 0x0000000000000088ULL, 0x0000000080008009ULL, 0x000000008000000aULL,
-    0x000000008000808bULL, 0x800000000000008bULL, 0x8000000000008089ULL, 0x8000000000008003ULL,
-    0x8000000000008002ULL, 0x8000000000000080ULL, 0x000000000000800aULL, 0x800000008000000aULL,
-    0x8000000080008081ULL, 0x8000000000008080ULL, 0x0000000080000001ULL, 0x8000000080008008ULL,
-};
 
 template <int N>
 KV_TARGET_AVX2 inline __m256i rol(__m256i x) {
@@ -93,7 +85,7 @@ KV_TARGET_AVX2 void f1600x4_avx2(State4 &s) {
         const __m256i b19 = rol<56>(_mm256_xor_si256(a[23], d3));
         const __m256i b04 = rol<14>(_mm256_xor_si256(a[24], d4));
         // chi and iota
-        a[0] = _mm256_xor_si256(chi(b00, b01, b02), _mm256_set1_epi64x(static_cast<long long>(kRc[r])));
+        a[0] = _mm256_xor_si256(chi(b00, b01, b02), _mm256_set1_epi64x(static_cast<long long>(kRoundConstants[r])));
         a[1] = chi(b01, b02, b03);
         a[2] = chi(b02, b03, b04);
         a[3] = chi(b03, b04, b00);
