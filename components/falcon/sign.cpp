@@ -104,6 +104,22 @@ void basis_to_fft(Work<LOGN> &w, Basis b) {
     small_to_fft(w.bG(), b.G, LOGN);
 }
 
+// out = coefficients of z0 x + z1 X, with z0, z1 in FFT form and x, X small
+// polynomials (their FFT forms recomputed in scratch, 2 n doubles).
+void combine(double *out, const double *z0, const double *z1, const int8_t *x, const int8_t *X, unsigned logn,
+             double *scratch) {
+    const size_t n = size_t{1} << logn;
+    double *t = scratch, *xb = scratch + n;
+    std::memcpy(out, z0, n * sizeof(double));
+    small_to_fft(xb, x, logn);
+    poly_mul_fft(out, xb, logn);
+    std::memcpy(t, z1, n * sizeof(double));
+    small_to_fft(xb, X, logn);
+    poly_mul_fft(t, xb, logn);
+    poly_add(out, t, logn);
+    ifft(out, logn);
+}
+
 // One attempt with the basis' FFT forms already in w (they are consumed).
 template <unsigned LOGN>
 int attempt(const Params &p, Work<LOGN> &wk, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2) {
@@ -138,23 +154,9 @@ int attempt(const Params &p, Work<LOGN> &wk, Basis b, const uint16_t *c, ByteSou
 
     // s2 = z0 f + z1 F and z0 g + z1 G, back to coefficients; the basis
     // forms are recomputed one at a time into the scratch.
-    double *a = w->tmp, *bb = w->tmp + n, *u = w->tmp + 2 * n, *fb = w->tmp + 3 * n;
-    std::memcpy(a, t0, n * sizeof(double));
-    small_to_fft(fb, b.f, logn);
-    poly_mul_fft(a, fb, logn);
-    std::memcpy(bb, t1, n * sizeof(double));
-    small_to_fft(fb, b.F, logn);
-    poly_mul_fft(bb, fb, logn);
-    poly_add(a, bb, logn);
-    ifft(a, logn);
-    std::memcpy(u, t0, n * sizeof(double));
-    small_to_fft(fb, b.g, logn);
-    poly_mul_fft(u, fb, logn);
-    std::memcpy(bb, t1, n * sizeof(double));
-    small_to_fft(fb, b.G, logn);
-    poly_mul_fft(bb, fb, logn);
-    poly_add(u, bb, logn);
-    ifft(u, logn);
+    double *a = w->tmp, *u = w->tmp + n, *scratch = w->tmp + 2 * n;
+    combine(a, t0, t1, b.f, b.F, logn, scratch);
+    combine(u, t0, t1, b.g, b.G, logn, scratch);
 
     // ||(s1, s2)||^2, without branches; a coefficient beyond 2^20 makes the
     // candidate too long by itself (and keeps the sum from overflowing).
