@@ -5,9 +5,11 @@
 // built (KV_BENCH_HAWK), the NTT modulo p, the fixed-point FFT and HAWK-512 /
 // HAWK-1024 signing and verification through the signing units. Prints one
 // line per figure: both paths and their ratio. Built with the tests (it needs
-// the test-only switch of common/cpu.h).
+// the test-only switch of common/cpu.h). Usage: kernels_bench [TEXT]: only the
+// figures whose name contains TEXT.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -24,6 +26,8 @@
 
 namespace {
 
+const char *g_only = nullptr;  // run only the figures whose name contains this text
+
 double cpu_seconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -34,6 +38,7 @@ double cpu_seconds() {
 // path, the two paths interleaved.
 template <class F>
 void compare(const char *name, int n, F &&f, int rounds = 7) {
+    if (g_only != nullptr && std::strstr(name, g_only) == nullptr) return;
     double best[2] = {0, 0};
     for (int r = 0; r < rounds; r++)
         for (int path = 0; path < 2; path++) {
@@ -101,7 +106,8 @@ void hawk(const HawkUnit &u) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (argc > 1) g_only = argv[1];
     std::printf("AVX2 kernels %s on this processor\n", kv::cpu::avx2_detected() ? "available" : "NOT available");
     std::printf("%-28s %14s %14s %7s\n", "operations per second", "AVX2 path", "portable", "ratio");
     uint64_t st[25] = {1};
