@@ -29,23 +29,57 @@ bool BitReader::skip_zero_pad() {
     return rest == 0;
 }
 
+namespace {
+
+// Gathers bits in a local word (kept in registers, unlike the writer's
+// fields, which its byte stores may alias) and hands them to the writer 32
+// at a time.
+class BitGather {
+public:
+    explicit BitGather(BitWriter &w) : w_(w) {}
+    // count <= 32.
+    void put(uint32_t v, unsigned count) {
+        acc_ |= static_cast<uint64_t>(v) << n_;
+        n_ += count;
+        if (n_ >= 32) {
+            w_.put_bits(static_cast<uint32_t>(acc_), 32);
+            acc_ >>= 32;
+            n_ -= 32;
+        }
+    }
+    void finish() {
+        if (n_ != 0) w_.put_bits(static_cast<uint32_t>(acc_), n_);
+        acc_ = 0;
+        n_ = 0;
+    }
+
+private:
+    BitWriter &w_;
+    uint64_t acc_ = 0;
+    unsigned n_ = 0;
+};
+
+}  // namespace
+
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
+    BitGather g(w);
     for (size_t i = 0; i < k; i += 8) {
         uint32_t s = 0;
         for (unsigned j = 0; j < 8; j++) s |= (static_cast<uint32_t>(static_cast<uint16_t>(a[i + j])) >> 15) << j;
-        w.put_bits(s, 8);
+        g.put(s, 8);
     }
     const uint32_t lmask = (1u << low) - 1u;
     for (size_t i = 0; i < k; i++) {
         const int32_t v = a[i];
         const uint32_t m = static_cast<uint32_t>(v ^ (v >> 31));  // v, or -v - 1 when negative
-        w.put_bits(m & lmask, low);
+        g.put(m & lmask, low);
     }
     for (size_t i = 0; i < k; i++) {
         const int32_t v = a[i];
         const uint32_t z = static_cast<uint32_t>(v ^ (v >> 31)) >> low;
-        w.put_bits(1u << z, z + 1);
+        g.put(1u << z, z + 1);
     }
+    g.finish();
 }
 
 bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {

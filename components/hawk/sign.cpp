@@ -13,6 +13,7 @@
 #include "components/hawk/modp.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/regen_fg.h"
+#include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler.h"
 #include "components/keccak/shake.h"
 
@@ -143,29 +144,9 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
 
         compute_w1(logn, f, g, d, d + n, na, nbuf, nc, w1);
 
-        // Symmetry breaking: negate w1 when its first non-zero coefficient is negative.
-        uint32_t found = 0, negm = 0;
-        for (size_t i = 0; i < n; i++) {
-            const uint32_t nz = ct::mask_nonzero32(static_cast<uint32_t>(w1[i]));
-            const uint32_t neg = 0u - (static_cast<uint32_t>(w1[i]) >> 31);
-            negm |= ~found & nz & neg;
-            found |= nz;
-        }
-        const int32_t sm = static_cast<int32_t>(negm);
-        // s1 = (h1 - w1) / 2 (exact, since w1 = h1 mod 2), its range and the
-        // length of its encoding, in constant time: a rejected s1 stays secret.
-        const int32_t lim = int32_t{1} << P.high_s1;
-        uint32_t out_of_range = 0;
-        size_t enc_bits = n * (P.low_s1 + 1);
-        for (size_t i = 0; i < n; i++) {
-            const int32_t w = (w1[i] ^ sm) - sm;
-            const int32_t hb = static_cast<int32_t>((h1[i >> 6] >> (i & 63)) & 1u);
-            const int32_t s = (hb - w) >> 1;
-            out_of_range |= (static_cast<uint32_t>(s + lim) | static_cast<uint32_t>(lim - 1 - s)) >> 31;
-            enc_bits += (static_cast<uint32_t>(s ^ (s >> 31)) >> P.low_s1) + 1;
-            s1[i] = static_cast<int16_t>(s);
-        }
-        reject = (out_of_range | static_cast<uint32_t>(enc_bits > 8 * P.sig_enc_bytes())) != 0;
+        // Symmetry breaking, s1 = (h1 - w1) / 2, its range and the length of
+        // its encoding, in constant time: a rejected s1 stays secret.
+        reject = make_s1(w1, h1, n, P.low_s1, P.high_s1, 8 * P.sig_enc_bytes(), s1) != 0;
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
         KV_PUBLIC(s1, n * sizeof(int16_t));  // the accepted s1 is the signature

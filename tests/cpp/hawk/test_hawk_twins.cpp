@@ -9,13 +9,15 @@
 // primes and both sizes; GF(2) products on zero, all-ones, single-bit (in
 // either factor) and random operands over a nonzero accumulator; the
 // fixed-point FFT and inverse FFT on zeros, impulses at every position (1 and
-// the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024.
+// the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024;
+// s1 of a signing attempt (symmetry break, range bounds, encoding cap).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <climits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "common/cpu.h"
@@ -23,6 +25,7 @@
 #include "components/hawk/fxfft.h"
 #include "components/hawk/norm_kernel.h"
 #include "components/hawk/poly2.h"
+#include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
 
 namespace kv::hawk {
@@ -252,6 +255,81 @@ TEST(HawkTwins, FixedPointFftMatchesPortable) {
 #if KV_HAVE_AVX2_KERNELS
             if (cpu::avx2_detected()) check(fx_fft_avx2, fx_ifft_avx2, "avx2");
 #endif
+        }
+    }
+}
+
+// s1 from w1 and h1: zeros, single nonzero coefficients of either sign at
+// every position (the symmetry break decided by one coefficient), the range
+// bounds (2^high - 1 and -2^high, and one past them, either sign and parity),
+// encoding lengths at and one past the cap, and random in-bound inputs.
+TEST(HawkTwins, S1MatchesPortable) {
+    std::mt19937 rng(555);
+    for (const auto &[n, low, high] : {std::tuple<size_t, unsigned, unsigned>{512, 5, 9}, {1024, 6, 10}}) {
+        using V = std::vector<int32_t>;
+        using H = std::vector<uint64_t>;
+        const int32_t lim = int32_t{1} << high;
+        auto random_h = [&] {
+            H h(n / 64);
+            for (auto &x : h) x = (uint64_t{rng()} << 32) | rng();
+            return h;
+        };
+        auto random_w = [&](int32_t bound) {
+            V w(n);
+            for (auto &c : w) c = static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(bound) + 1)) - bound;
+            return w;
+        };
+        struct Case {
+            V w;
+            H h;
+        };
+        std::vector<Case> cases = {{V(n, 0), H(n / 64, 0)}, {V(n, 0), H(n / 64, ~uint64_t{0})}};
+        for (size_t i = 0; i < n; i += (i < 70 ? 1 : 29))
+            for (int32_t v : {1, -1, 2 * lim, -2 * lim - 1}) {
+                V w(n, 0);
+                w[i] = v;
+                cases.push_back({w, random_h()});
+                V w2 = random_w(3);
+                for (size_t j = 0; j < i; j++) w2[j] = 0;
+                w2[i] = v;  // first nonzero of a busy vector
+                cases.push_back({w2, random_h()});
+            }
+        // (hb - w) / 2 at the range bounds: w = -2 lim + 2 (s = lim - 1 with
+        // hb = 0), w = -2 lim (s = lim), w = 2 lim (s = -lim), w = 2 lim + 2.
+        for (int32_t w0 : {-2 * lim + 2, -2 * lim, 2 * lim, 2 * lim + 2, -2 * lim + 1, 2 * lim + 1})
+            for (int first : {1, -1}) {
+                V w = random_w(40);
+                w[0] = first;
+                w[n / 2 + 3] = w0;
+                cases.push_back({w, random_h()});
+            }
+        for (int k = 0; k < 40; k++) cases.push_back({random_w(k < 20 ? 2 * lim - 2 : 200), random_h()});
+        for (const Case &c : cases) {
+            const int16_t canary = 0x5A5A;
+            V w(c.w);
+            // The cap: the exact encoding length of the portable result, and one less.
+            std::vector<int16_t> want(n, canary), got(n, canary);
+            const uint32_t loose = make_s1_portable(w.data(), c.h.data(), n, low, high, SIZE_MAX / 2, want.data());
+            size_t bits = n * (low + 2);
+            for (int16_t s : want) bits += static_cast<uint32_t>(s ^ (s >> 15)) >> low;
+            for (size_t cap : {SIZE_MAX / 2, bits, bits - 1}) {
+                const uint32_t v = make_s1_portable(w.data(), c.h.data(), n, low, high, cap, want.data());
+                if (cap == bits - 1) {
+                    ASSERT_EQ(1u, v);
+                }
+                if (cap == bits) {
+                    ASSERT_EQ(loose, v);
+                }
+                auto check = [&](auto fn, const char *name) {
+                    std::fill(got.begin(), got.end(), canary);
+                    ASSERT_EQ(v, fn(w.data(), c.h.data(), n, low, high, cap, got.data())) << name;
+                    ASSERT_EQ(want, got) << name;
+                };
+                check(make_s1, "entry point");
+#if KV_HAVE_AVX2_KERNELS
+                if (cpu::avx2_detected()) check(make_s1_avx2, "avx2");
+#endif
+            }
         }
     }
 }
