@@ -61,14 +61,13 @@ size_t sign_scratch_bytes(unsigned logn) {
     return P ? sign_need(*P) : 0;
 }
 
-void hawk_sign_start(keccak::Ctx *sc) { keccak::init(*sc, keccak::SHAKE256_RATE); }
+void hawk_sign_start(keccak::Shake256 *sc) { sc->reset(); }
 
-void shake_inject(keccak::Ctx *sc, const void *data, size_t len) {
-    if (len == 0) return;
-    keccak::absorb(*sc, static_cast<const uint8_t *>(data), len);
+void shake_inject(keccak::Shake256 *sc, const void *data, size_t len) {
+    sc->absorb(static_cast<const uint8_t *>(data), len);
 }
 
-int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, keccak::Ctx *sc, const void *priv,
+int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, keccak::Shake256 *sc, const void *priv,
                      void *tmp, size_t tmp_len) {
     const Params *PP = params_for(logn);
     if (PP == nullptr) return 0;
@@ -99,9 +98,7 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
     gf2_load(G2, sk + P.kgseed_bytes + nb, n);
 
     uint8_t mh[MSG_HASH_BYTES];
-    keccak::absorb(*sc, hpub, P.hpub_bytes);
-    keccak::finalize(*sc, keccak::SHAKE_DOMAIN);
-    keccak::squeeze(*sc, mh, sizeof mh);
+    sc->absorb(hpub, P.hpub_bytes).finalize().squeeze(mh, sizeof mh);
 
     uint8_t draw1[40], draw2[SAMPLER_DRAW_BYTES], salt[40], hbuf[256], tbuf[256];
     WipeOnExit wipe_d1(draw1, sizeof draw1), wipe_d2(draw2, sizeof draw2), wipe_t(tbuf, sizeof tbuf);

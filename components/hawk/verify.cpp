@@ -30,7 +30,7 @@ size_t verify_scratch_bytes(unsigned logn) {
     return P ? verify_need(*P) : 0;
 }
 
-int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Ctx *sc, const void *pub,
+int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Shake256 *sc, const void *pub,
                        size_t pub_len, void *tmp, size_t tmp_len) {
     const Params *PP = params_for(logn);
     if (PP == nullptr) return 0;
@@ -54,9 +54,7 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::C
     // M = SHAKE256(msg || hpub)[:64], h = SHAKE256(M || salt)[:n/4].
     uint8_t hpub[64], mh[MSG_HASH_BYTES], hbuf[256];
     keccak::shake256(hpub, P.hpub_bytes, pk, P.pk_bytes);
-    keccak::absorb(*sc, hpub, P.hpub_bytes);
-    keccak::finalize(*sc, keccak::SHAKE_DOMAIN);
-    keccak::squeeze(*sc, mh, sizeof mh);
+    sc->absorb(hpub, P.hpub_bytes).finalize().squeeze(mh, sizeof mh);
     keccak::Shake256 hc;
     hc.absorb(mh, sizeof mh).absorb(sg, P.salt_bytes).finalize().squeeze(hbuf, P.hash_bytes());
     gf2_load(h0, hbuf, n);

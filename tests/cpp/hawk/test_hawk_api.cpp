@@ -218,7 +218,7 @@ TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
                   0u);
     ScriptedRng rng;
     std::vector<uint8_t> tmp(kv::hawk::keygen_scratch_bytes(logn) + 8), sig(P.sig_bytes);
-    kv::keccak::Ctx sc;
+    kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     EXPECT_EQ(kv::hawk::hawk_sign_finish(logn, ScriptedRng::cb, &rng, sig.data(), &sc, fx.sk.data(), tmp.data(),
                                          kv::hawk::sign_scratch_bytes(logn) - 1),
@@ -251,7 +251,7 @@ TEST_P(HawkApi, MessageStreamedInPiecesHashesLikeOneShot) {
     const auto &P = params_of(logn);
     Fixture fx = fixture(logn);
     std::vector<uint8_t> tmp(kv::hawk::verify_scratch_bytes(logn));
-    kv::keccak::Ctx sc;
+    kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     for (size_t i = 0; i < fx.msg.size(); i += 5)
         kv::hawk::shake_inject(&sc, fx.msg.data() + i, std::min<size_t>(5, fx.msg.size() - i));
