@@ -73,28 +73,10 @@ void Shake256x4::absorb_common(const uint8_t *in, size_t len) {
 }
 
 void Shake256x4::absorb_each(const uint8_t *const in[4], size_t len) {
-    size_t i = 0;
-    while (i < len) {
-        if (pos_ % 8 == 0 && len - i >= 8) {
-            // A whole lane at a time while the position is on a lane boundary.
-            uint64_t *lane = s_.lane[pos_ / 8];
-            for (int k = 0; k < 4; k++) {
-                uint64_t v = 0;
-                for (unsigned b = 0; b < 8; b++) v |= uint64_t{in[k][i + b]} << (8 * b);
-                lane[k] ^= v;
-            }
-            i += 8;
-            pos_ += 8;
-            if (pos_ == SHAKE256_RATE) {
-                f1600x4(s_);
-                pos_ = 0;
-            }
-            continue;
-        }
+    for (size_t i = 0; i < len; i++) {
         const unsigned sh = 8 * (pos_ % 8);
         uint64_t *lane = s_.lane[pos_ / 8];
         for (int k = 0; k < 4; k++) lane[k] ^= uint64_t{in[k][i]} << sh;
-        i++;
         if (++pos_ == SHAKE256_RATE) {
             f1600x4(s_);
             pos_ = 0;
