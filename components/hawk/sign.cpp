@@ -26,7 +26,7 @@ constexpr size_t sign_need(const Params &P) {
            + arena_round(2 * n)          // d = d0 || d1
            + arena_round(2 * n)          // s1 (int16)
            + 8 * (n / 8)            // f2, g2, F2, G2, h0, h1, t0, t1 (bit vectors)
-           + 3 * 4 * n;             // w1 and the work areas of compute_w1
+           + 3 * 4 * n;             // w1 (int32) and the transforms of compute_w1 (int16)
 }
 
 static_assert(sign_need(HAWK512) == sign_scratch_for(512) && sign_need(HAWK1024) == sign_scratch_for(1024));
@@ -116,7 +116,8 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
 
-        compute_w1(logn, f, g, d, d + n, nbuf, nc, w1);
+        compute_w1(logn, f, g, d, d + n, reinterpret_cast<int16_t *>(nbuf), reinterpret_cast<int16_t *>(nbuf) + n,
+                   reinterpret_cast<int16_t *>(nc), w1);
 
         // Symmetry breaking, s1 = (h1 - w1) / 2, its range and the length of
         // its encoding, in constant time: a rejected s1 stays secret.

@@ -3,7 +3,6 @@
 
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
-#include "components/hawk/modp.h"
 #include "components/hawk/ntt16.h"
 
 namespace kv::hawk {
@@ -82,41 +81,18 @@ void w1_crt(const int16_t *r1, const int16_t *r2, size_t n, int32_t *w1) {
     w1_crt_portable(r1, r2, n, w1);
 }
 
-void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d0, const int8_t *d1, uint32_t *x,
-                uint32_t *y, int32_t *w1) {
+void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d0, const int8_t *d1, int16_t *a,
+                int16_t *b, int16_t *c, int32_t *w1) {
     const size_t n = size_t{1} << logn;
-    if (!cpu::use_avx2()) {
-        // The NTT modulo p1; the products carry a factor 1/R, which the
-        // Montgomery product by R^2 removes.
-        const ModP &m = MODP1;
-        uint32_t *a = reinterpret_cast<uint32_t *>(w1);
-        mp_load8(a, f, logn, m.p);
-        mp_ntt(a, logn, m);
-        mp_load8(x, d1, logn, m.p);
-        mp_ntt(x, logn, m);
-        mod31::mul_pointwise(a, x, n, m);
-        mp_load8(x, g, logn, m.p);
-        mp_ntt(x, logn, m);
-        mp_load8(y, d0, logn, m.p);
-        mp_ntt(y, logn, m);
-        mod31::mul_pointwise(x, y, n, m);
-        for (size_t i = 0; i < n; i++) a[i] = mod31::sub(a[i], x[i], m.p);
-        mp_intt(a, logn, m);
-        mod31::mul_scalar(a, m.r2, n, m);
-        for (size_t i = 0; i < n; i++) w1[i] = mod31::to_signed(a[i], m.p);
-        return;
-    }
-    // Six n-entry int16 areas: two in each of x, y and w1.
-    int16_t *A = reinterpret_cast<int16_t *>(x), *B = A + n, *C = reinterpret_cast<int16_t *>(y), *D = C + n;
-    int16_t *E = reinterpret_cast<int16_t *>(w1);
+    int16_t *w_lo = reinterpret_cast<int16_t *>(w1), *w_hi = w_lo + n;  // w1's 4n bytes as two work areas
     if (logn == 9) {
-        product_mod(Q16_25601, logn, f, g, d0, d1, A, B, C, D);
-        w1_center(A, n, Q16_25601, w1);
+        product_mod(Q16_25601, logn, f, g, d0, d1, a, b, c, w_lo);
+        w1_center(a, n, Q16_25601, w1);
         return;
     }
-    product_mod(Q16_12289, logn, f, g, d0, d1, A, B, C, D);
-    product_mod(Q16_18433, logn, f, g, d0, d1, B, C, D, E);
-    w1_crt(A, B, n, w1);
+    product_mod(Q16_12289, logn, f, g, d0, d1, a, b, c, w_lo);
+    product_mod(Q16_18433, logn, f, g, d0, d1, b, c, w_lo, w_hi);
+    w1_crt(a, b, n, w1);
 }
 
 }  // namespace kv::hawk

@@ -1,14 +1,11 @@
-// w1 = f d1 - g d0 in Z[x]/(x^n + 1) (HAWK document, "Signing"), exactly.
-// Where the AVX2 kernels run, by transforms modulo 16-bit primes
-// (components/hawk/ntt16.h, sixteen residues per register): q = 25601 for
+// w1 = f d1 - g d0 in Z[x]/(x^n + 1) (HAWK document, "Signing"), exactly, by
+// transforms modulo 16-bit primes (components/hawk/ntt16.h): q = 25601 for
 // n = 512; 12289 and 18433 joined by the Chinese remainder theorem for
 // n = 1024. Exact because signing calls it only for ||d||^2 <= max_norm, and
 // the coefficients of f and g are at most 4 (n = 512) or 8 (n = 1024) in
 // absolute value, so by Cauchy-Schwarz |w1[i]| <= sqrt(2n 4^2 max_norm) =
 // 11673 < 25601 / 2 (n = 512), sqrt(2n 8^2 max_norm) = 51479 <
-// 12289 * 18433 / 2 (n = 1024). On the portable path, by the NTT modulo the
-// 31-bit prime p1 (components/hawk/modp.h), which suits scalar code better;
-// both give the same (exact) w1. Constant time.
+// 12289 * 18433 / 2 (n = 1024). Constant time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +14,11 @@
 
 namespace kv::hawk {
 
-// f, g, d0, d1: n = 2^logn coefficients (logn 9 or 10); x, y: n-word work
-// areas; w1: the n outputs, also used as work area before they are written
-// (it may not overlap x or y).
-void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d0, const int8_t *d1, uint32_t *x,
-                uint32_t *y, int32_t *w1);
+// f, g, d0, d1: n = 2^logn coefficients (logn 9 or 10); a, b, c: n-entry
+// work areas; w1: the n outputs, also used as work area before they are
+// written (it may not overlap a, b or c).
+void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d0, const int8_t *d1, int16_t *a,
+                int16_t *b, int16_t *c, int32_t *w1);
 
 // The last step of compute_w1, as kernels: the AVX2 twins (native/x86_64/)
 // where the processor has them, the portable ones otherwise, with identical

@@ -443,7 +443,7 @@ TEST(HawkTwins, W1StepsMatchPortable) {
 // compute_w1 is exact up to its bound: f, g at their extreme coefficients and
 // d of the largest norm signing lets through, arranged so that w1[0] comes
 // close to the Cauchy-Schwarz bound, with either sign; and random in-range
-// inputs. Both kernel paths (16-bit primes with AVX2, p1 on the portable path).
+// inputs. Both kernel paths.
 TEST(HawkW1, MatchesSchoolbookProduct) {
     std::mt19937 rng(18);
     for (const auto &[logn, fmax, dmax, max_norm] :
@@ -495,9 +495,10 @@ TEST(HawkW1, MatchesSchoolbookProduct) {
             for (bool portable : {false, true}) {
                 if (!portable && !cpu::avx2_detected()) continue;
                 cpu::force_portable_for_testing(portable);
-                std::vector<uint32_t> x(n), y(n);
+                std::vector<int16_t> a(n), b(n), cc(n);
                 std::vector<int32_t> w1(n);
-                compute_w1(logn, c.f.data(), c.g.data(), c.d0.data(), c.d1.data(), x.data(), y.data(), w1.data());
+                compute_w1(logn, c.f.data(), c.g.data(), c.d0.data(), c.d1.data(), a.data(), b.data(), cc.data(),
+                           w1.data());
                 cpu::force_portable_for_testing(forced);
                 for (size_t i = 0; i < n; i++) ASSERT_EQ(want[i], w1[i]) << "logn " << logn << " i " << i;
                 if (&c == &cases[0]) {
