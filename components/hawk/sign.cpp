@@ -10,11 +10,11 @@
 #include "common/stack_arena.h"
 #include "components/hawk/codec.h"
 #include "components/hawk/hawk.h"
+#include "components/hawk/modp.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler.h"
-#include "components/hawk/w1.h"
 #include "components/keccak/shake.h"
 
 namespace kv::hawk {
@@ -26,7 +26,30 @@ constexpr size_t sign_need(const Params &P) {
            + arena_round(2 * n)          // d = d0 || d1
            + arena_round(2 * n)          // s1 (int16)
            + 8 * (n / 8)            // f2, g2, F2, G2, h0, h1, t0, t1 (bit vectors)
-           + 3 * 4 * n;             // w1 (int32) and the transforms of compute_w1 (int16)
+           + 3 * 4 * n;             // NTT buffers
+}
+
+// w1 = f d1 - g d0 exactly (coefficients far below p1 / 2), via the NTT
+// modulo p1. a, b, c: n-word buffers. Constant time.
+void compute_w1(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *d0, const int8_t *d1, uint32_t *a,
+                uint32_t *b, uint32_t *c, int32_t *w1) {
+    const ModP &m = MODP1;
+    const size_t n = size_t{1} << logn;
+    mp_load8(a, f, logn, m.p);
+    mp_ntt(a, logn, m);
+    mp_load8(b, d1, logn, m.p);
+    mp_ntt(b, logn, m);
+    mod31::mul_pointwise(a, b, n, m);
+    mp_load8(b, g, logn, m.p);
+    mp_ntt(b, logn, m);
+    mp_load8(c, d0, logn, m.p);
+    mp_ntt(c, logn, m);
+    mod31::mul_pointwise(b, c, n, m);
+    for (size_t i = 0; i < n; i++) a[i] = mod31::sub(a[i], b[i], m.p);
+    mp_intt(a, logn, m);
+    // The products carry a factor 1/R; multiplying by R^2 in Montgomery form restores them.
+    mod31::mul_scalar(a, m.r2, n, m);
+    for (size_t i = 0; i < n; i++) w1[i] = mod31::to_signed(a[i], m.p);
 }
 
 static_assert(sign_need(HAWK512) == sign_scratch_for(512) && sign_need(HAWK1024) == sign_scratch_for(1024));
@@ -116,8 +139,7 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
 
-        compute_w1(logn, f, g, d, d + n, reinterpret_cast<int16_t *>(nbuf), reinterpret_cast<int16_t *>(nbuf) + n,
-                   reinterpret_cast<int16_t *>(nc), w1);
+        compute_w1(logn, f, g, d, d + n, na, nbuf, nc, w1);
 
         // Symmetry breaking, s1 = (h1 - w1) / 2, its range and the length of
         // its encoding, in constant time: a rejected s1 stays secret.

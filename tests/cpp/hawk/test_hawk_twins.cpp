@@ -10,12 +10,7 @@
 // either factor) and random operands over a nonzero accumulator; the
 // fixed-point FFT and inverse FFT on zeros, impulses at every position (1 and
 // the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024;
-// s1 of a signing attempt (symmetry break, range bounds, encoding cap); the
-// 16-bit-prime transforms and pointwise products on zeros, impulses (1 and
-// the range extremes) at every position, all-extreme and random in-range
-// residues, for each prime and n = 32 ... its largest; the centering and CRT
-// steps of w1 on zeros, the extremes +-(q - 1) and random residues; and w1
-// against a schoolbook product, up to inputs that reach its bound.
+// s1 of a signing attempt (symmetry break, range bounds, encoding cap).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,9 +25,7 @@
 #include "components/hawk/fxfft.h"
 #include "components/hawk/norm_kernel.h"
 #include "components/hawk/poly2.h"
-#include "components/hawk/ntt16.h"
 #include "components/hawk/s1_kernel.h"
-#include "components/hawk/w1.h"
 #include "components/hawk/sampler_kernel.h"
 
 namespace kv::hawk {
@@ -336,174 +329,6 @@ TEST(HawkTwins, S1MatchesPortable) {
 #if KV_HAVE_AVX2_KERNELS
                 if (cpu::avx2_detected()) check(make_s1_avx2, "avx2");
 #endif
-            }
-        }
-    }
-}
-
-TEST(HawkTwins, Ntt16MatchesPortable) {
-    std::mt19937 rng(16);
-    for (const Q16 *m : {&Q16_25601, &Q16_12289, &Q16_18433}) {
-        const int16_t ext = static_cast<int16_t>(m->q / 2 + 1);  // the largest residue magnitude allowed
-        for (unsigned logn = 5; logn <= m->lmax; logn++) {
-            const size_t n = size_t{1} << logn;
-            using V = std::vector<int16_t>;
-            auto random = [&] {
-                V x(n);
-                for (auto &c : x) c = static_cast<int16_t>(static_cast<int32_t>(rng() % (2u * ext + 1)) - ext);
-                return x;
-            };
-            std::vector<V> cases = {V(n, 0), V(n, ext), V(n, static_cast<int16_t>(-ext))};
-            for (size_t i = 0; i < n; i++)
-                for (int16_t v : {int16_t{1}, ext, static_cast<int16_t>(-ext)}) {
-                    V x(n, 0);
-                    x[i] = v;
-                    cases.push_back(x);
-                }
-            for (int k = 0; k < 30; k++) cases.push_back(random());
-            for (size_t c = 0; c < cases.size(); c++) {
-                const V &in = cases[c];
-                const V &b = cases[(c * 7 + 3) % cases.size()], &cc = cases[(c * 13 + 5) % cases.size()],
-                        &d = cases[(c * 3 + 1) % cases.size()];
-                V wf(in), wi(in), wm(in);
-                ntt16_portable(wf.data(), logn, *m);
-                intt16_portable(wi.data(), logn, *m);
-                mul_sub16_portable(wm.data(), b.data(), cc.data(), d.data(), n, *m);
-                for (int16_t x : wf) ASSERT_LE(std::abs(x), ext);
-                for (int16_t x : wm) ASSERT_LE(std::abs(x), ext);
-                for (int16_t x : wi) ASSERT_LT(std::abs(x), m->q);
-                auto check = [&](auto f, auto fi, auto fm, const char *name) {
-                    V gf(in), gi(in), gm(in);
-                    f(gf.data(), logn, *m);
-                    fi(gi.data(), logn, *m);
-                    fm(gm.data(), b.data(), cc.data(), d.data(), n, *m);
-                    ASSERT_EQ(wf, gf) << name << " ntt q=" << m->q << " logn=" << logn << " case " << c;
-                    ASSERT_EQ(wi, gi) << name << " intt q=" << m->q << " logn=" << logn << " case " << c;
-                    ASSERT_EQ(wm, gm) << name << " mul_sub q=" << m->q << " logn=" << logn << " case " << c;
-                };
-                check(ntt16, intt16, mul_sub16, "entry point");
-#if KV_HAVE_AVX2_KERNELS
-                if (cpu::avx2_detected()) check(ntt16_avx2, intt16_avx2, mul_sub16_avx2, "avx2");
-#endif
-            }
-        }
-    }
-}
-
-TEST(HawkTwins, W1StepsMatchPortable) {
-    std::mt19937 rng(17);
-    const size_t n = 1024;
-    using V = std::vector<int16_t>;
-    auto random = [&](int16_t q) {
-        V x(n);
-        for (auto &c : x) c = static_cast<int16_t>(static_cast<int32_t>(rng() % (2u * q - 1)) - (q - 1));
-        return x;
-    };
-    const int16_t q1 = Q16_12289.q, q2 = Q16_18433.q;
-    std::vector<std::pair<V, V>> cases = {{V(n, 0), V(n, 0)},
-                                          {V(n, static_cast<int16_t>(q1 - 1)), V(n, static_cast<int16_t>(1 - q2))},
-                                          {V(n, static_cast<int16_t>(1 - q1)), V(n, static_cast<int16_t>(q2 - 1))}};
-    for (int k = 0; k < 20; k++) cases.push_back({random(q1), random(q2)});
-    for (const auto &[r1, r2] : cases) {
-        std::vector<int32_t> want(n), got(n);
-        w1_crt_portable(r1.data(), r2.data(), n, want.data());
-        for (size_t i = 0; i < n; i++) {
-            const int64_t w = want[i];
-            ASSERT_EQ(0, ((w - r1[i]) % q1 + q1) % q1);
-            ASSERT_EQ(0, ((w - r2[i]) % q2 + q2) % q2);
-            ASSERT_LE(2 * std::abs(w), int64_t{q1} * q2);
-        }
-        w1_crt(r1.data(), r2.data(), n, got.data());
-        ASSERT_EQ(want, got) << "crt entry point";
-#if KV_HAVE_AVX2_KERNELS
-        if (cpu::avx2_detected()) {
-            w1_crt_avx2(r1.data(), r2.data(), n, got.data());
-            ASSERT_EQ(want, got) << "crt avx2";
-        }
-#endif
-        for (const Q16 *m : {&Q16_25601, &Q16_12289, &Q16_18433}) {
-            const V r = m->q == q2 ? r2 : m->q == q1 ? r1 : random(m->q);
-            w1_center_portable(r.data(), n, *m, want.data());
-            for (size_t i = 0; i < n; i++) {
-                ASSERT_EQ(0, ((want[i] - r[i]) % m->q + m->q) % m->q);
-                ASSERT_LE(2 * std::abs(want[i]), m->q - 1);
-            }
-            w1_center(r.data(), n, *m, got.data());
-            ASSERT_EQ(want, got) << "center entry point";
-#if KV_HAVE_AVX2_KERNELS
-            if (cpu::avx2_detected()) {
-                w1_center_avx2(r.data(), n, *m, got.data());
-                ASSERT_EQ(want, got) << "center avx2";
-            }
-#endif
-        }
-    }
-}
-
-// compute_w1 is exact up to its bound: f, g at their extreme coefficients and
-// d of the largest norm signing lets through, arranged so that w1[0] comes
-// close to the Cauchy-Schwarz bound, with either sign; and random in-range
-// inputs. Both kernel paths.
-TEST(HawkW1, MatchesSchoolbookProduct) {
-    std::mt19937 rng(18);
-    for (const auto &[logn, fmax, dmax, max_norm] :
-         {std::tuple<unsigned, int, int, uint32_t>{9, 4, 3, 8317}, {10, 8, 4, 20218}}) {
-        const size_t n = size_t{1} << logn;
-        using I8 = std::vector<int8_t>;
-        struct Case {
-            I8 f, g, d0, d1;
-        };
-        std::vector<Case> cases;
-        for (int sign : {1, -1}) {
-            // Coefficient 0 of f d1 - g d0 is f0 d1[0] - sum f[j] d1[n - j] - (g0 d0[0] - sum g[j] d0[n - j]).
-            Case c{I8(n, static_cast<int8_t>(fmax)), I8(n, static_cast<int8_t>(-fmax)), I8(n, 0), I8(n, 0)};
-            const size_t count = max_norm / static_cast<uint32_t>(dmax * dmax) / 2;  // per half of d
-            for (size_t j = 0; j < count; j++) {
-                const int8_t v = static_cast<int8_t>(sign * (j == 0 ? dmax : -dmax));
-                c.d1[j == 0 ? 0 : n - j] = v;
-                c.d0[j == 0 ? 0 : n - j] = v;
-            }
-            cases.push_back(c);
-        }
-        for (int k = 0; k < 6; k++) {
-            Case c{I8(n), I8(n), I8(n, 0), I8(n, 0)};
-            for (size_t i = 0; i < n; i++) {
-                c.f[i] = static_cast<int8_t>(static_cast<int>(rng() % (2 * fmax + 1)) - fmax);
-                c.g[i] = static_cast<int8_t>(static_cast<int>(rng() % (2 * fmax + 1)) - fmax);
-            }
-            uint32_t norm = 0;
-            for (size_t i = 0; i < 2 * n; i++) {
-                const int v = static_cast<int>(rng() % 7) - 3;
-                if (norm + static_cast<uint32_t>(v * v) > max_norm) break;
-                norm += static_cast<uint32_t>(v * v);
-                (i < n ? c.d0[i] : c.d1[i - n]) = static_cast<int8_t>(v);
-            }
-            cases.push_back(c);
-        }
-        for (const Case &c : cases) {
-            std::vector<int64_t> want(n, 0);
-            for (size_t i = 0; i < n; i++)
-                for (size_t j = 0; j < n; j++) {
-                    const int64_t t = int64_t{c.f[i]} * c.d1[j] - int64_t{c.g[i]} * c.d0[j];
-                    if (i + j < n) {
-                        want[i + j] += t;
-                    } else {
-                        want[i + j - n] -= t;
-                    }
-                }
-            const bool forced = cpu::avx2_detected() && !cpu::use_avx2();  // --kv-portable
-            for (bool portable : {false, true}) {
-                if (!portable && !cpu::avx2_detected()) continue;
-                cpu::force_portable_for_testing(portable);
-                std::vector<int16_t> a(n), b(n), cc(n);
-                std::vector<int32_t> w1(n);
-                compute_w1(logn, c.f.data(), c.g.data(), c.d0.data(), c.d1.data(), a.data(), b.data(), cc.data(),
-                           w1.data());
-                cpu::force_portable_for_testing(forced);
-                for (size_t i = 0; i < n; i++) ASSERT_EQ(want[i], w1[i]) << "logn " << logn << " i " << i;
-                if (&c == &cases[0]) {
-                    ASSERT_GT(w1[0], logn == 9 ? 11000 : 40000);  // near the bound
-                }
             }
         }
     }

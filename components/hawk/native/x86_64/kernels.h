@@ -7,9 +7,7 @@
 
 #include "common/cpu.h"
 #include "components/hawk/norm_kernel.h"
-#include "components/hawk/ntt16.h"
 #include "components/hawk/s1_kernel.h"
-#include "components/hawk/w1.h"
 #include "components/hawk/sampler_kernel.h"
 
 namespace kv::hawk {
@@ -25,13 +23,6 @@ void gf2_mul_acc_avx2(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_
 // Twin of norm_slots_portable (components/hawk/norm_kernel.h).
 [[nodiscard]] bool norm_slots_avx2(const uint32_t *Q, const uint32_t *A, uint32_t *E, const uint32_t *C, uint32_t *V,
                                    size_t n, const ModP &m, uint32_t *T);
-// Twins of ntt16_portable, intt16_portable (logn >= 5) and mul_sub16_portable (components/hawk/ntt16.h).
-void ntt16_avx2(int16_t *a, unsigned logn, const Q16 &m);
-void intt16_avx2(int16_t *a, unsigned logn, const Q16 &m);
-void mul_sub16_avx2(int16_t *a, const int16_t *b, const int16_t *c, const int16_t *d, size_t n, const Q16 &m);
-// Twins of w1_center_portable and w1_crt_portable (components/hawk/w1.h).
-void w1_center_avx2(const int16_t *r, size_t n, const Q16 &m, int32_t *w1);
-void w1_crt_avx2(const int16_t *r1, const int16_t *r2, size_t n, int32_t *w1);
 // Twin of make_s1_portable (components/hawk/s1_kernel.h).
 [[nodiscard]] uint32_t make_s1_avx2(const int32_t *w1, const uint64_t *h1, size_t n, unsigned low, unsigned high,
                                     size_t cap_bits, int16_t *s1);
