@@ -142,8 +142,15 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
         compute_w1(logn, f, g, d, d + n, na, nbuf, nc, w1);
 
         // Symmetry breaking, s1 = (h1 - w1) / 2, its range and the length of
-        // its encoding, in constant time: a rejected s1 stays secret.
-        reject = make_s1(w1, h1, n, P.low_s1, P.high_s1, 8 * P.sig_enc_bytes(), s1) != 0;
+        // its encoding, in constant time: a rejected s1 stays secret. w1 goes
+        // in as 16-bit words, saturated (a coefficient beyond them rejects s1).
+        for (size_t i = 0; i < n; i++) {
+            int32_t w = w1[i];
+            w ^= (w ^ 32767) & ((32767 - w) >> 31);   // w > 32767
+            w ^= (w ^ -32767) & ((w + 32767) >> 31);  // w < -32767
+            s1[i] = static_cast<int16_t>(w);
+        }
+        reject = make_s1(s1, hbuf + nb, n, P.low_s1, P.high_s1, 8 * P.sig_enc_bytes(), s1) != 0;
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
         KV_PUBLIC(s1, n * sizeof(int16_t));  // the accepted s1 is the signature

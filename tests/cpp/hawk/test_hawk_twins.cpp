@@ -261,59 +261,59 @@ TEST(HawkTwins, FixedPointFftMatchesPortable) {
 
 // s1 from w1 and h1: zeros, single nonzero coefficients of either sign at
 // every position (the symmetry break decided by one coefficient), the range
-// bounds (2^high - 1 and -2^high, and one past them, either sign and parity),
-// encoding lengths at and one past the cap, and random in-bound inputs.
+// bounds (s1 at 2^high - 1 and -2^high, and one past them, either sign and
+// parity), the 16-bit extremes +-32767, encoding lengths at and one past the
+// cap, random in-bound inputs; in place and into a separate output.
 TEST(HawkTwins, S1MatchesPortable) {
     std::mt19937 rng(555);
     for (const auto &[n, low, high] : {std::tuple<size_t, unsigned, unsigned>{512, 5, 9}, {1024, 6, 10}}) {
-        using V = std::vector<int32_t>;
-        using H = std::vector<uint64_t>;
+        using V = std::vector<int16_t>;
+        using H = std::vector<uint8_t>;
         const int32_t lim = int32_t{1} << high;
         auto random_h = [&] {
-            H h(n / 64);
-            for (auto &x : h) x = (uint64_t{rng()} << 32) | rng();
+            H h(n / 8);
+            for (auto &x : h) x = static_cast<uint8_t>(rng());
             return h;
         };
         auto random_w = [&](int32_t bound) {
             V w(n);
-            for (auto &c : w) c = static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(bound) + 1)) - bound;
+            for (auto &c : w) c = static_cast<int16_t>(static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(bound) + 1)) - bound);
             return w;
         };
         struct Case {
             V w;
             H h;
         };
-        std::vector<Case> cases = {{V(n, 0), H(n / 64, 0)}, {V(n, 0), H(n / 64, ~uint64_t{0})}};
+        std::vector<Case> cases = {{V(n, 0), H(n / 8, 0)}, {V(n, 0), H(n / 8, 0xFF)},
+                                   {V(n, 32767), random_h()}, {V(n, -32767), random_h()}};
         for (size_t i = 0; i < n; i += (i < 70 ? 1 : 29))
-            for (int32_t v : {1, -1, 2 * lim, -2 * lim - 1}) {
+            for (int32_t v : {1, -1, 2 * lim, -2 * lim - 1, 32767, -32767}) {
                 V w(n, 0);
-                w[i] = v;
+                w[i] = static_cast<int16_t>(v);
                 cases.push_back({w, random_h()});
                 V w2 = random_w(3);
                 for (size_t j = 0; j < i; j++) w2[j] = 0;
-                w2[i] = v;  // first nonzero of a busy vector
+                w2[i] = static_cast<int16_t>(v);  // first nonzero of a busy vector
                 cases.push_back({w2, random_h()});
             }
-        // (hb - w) / 2 at the range bounds: w = -2 lim + 2 (s = lim - 1 with
-        // hb = 0), w = -2 lim (s = lim), w = 2 lim (s = -lim), w = 2 lim + 2.
+        // (h - w) / 2 at the range bounds: w = -2 lim + 2 (s = lim - 1 with
+        // h = 0), w = -2 lim (s = lim), w = 2 lim (s = -lim), w = 2 lim + 2.
         for (int32_t w0 : {-2 * lim + 2, -2 * lim, 2 * lim, 2 * lim + 2, -2 * lim + 1, 2 * lim + 1})
             for (int first : {1, -1}) {
                 V w = random_w(40);
-                w[0] = first;
-                w[n / 2 + 3] = w0;
+                w[0] = static_cast<int16_t>(first);
+                w[n / 2 + 3] = static_cast<int16_t>(w0);
                 cases.push_back({w, random_h()});
             }
         for (int k = 0; k < 40; k++) cases.push_back({random_w(k < 20 ? 2 * lim - 2 : 200), random_h()});
         for (const Case &c : cases) {
             const int16_t canary = 0x5A5A;
-            V w(c.w);
-            // The cap: the exact encoding length of the portable result, and one less.
-            std::vector<int16_t> want(n, canary), got(n, canary);
-            const uint32_t loose = make_s1_portable(w.data(), c.h.data(), n, low, high, SIZE_MAX / 2, want.data());
+            V want(n, canary), got(n, canary);
+            const uint32_t loose = make_s1_portable(c.w.data(), c.h.data(), n, low, high, SIZE_MAX / 2, want.data());
             size_t bits = n * (low + 2);
             for (int16_t s : want) bits += static_cast<uint32_t>(s ^ (s >> 15)) >> low;
             for (size_t cap : {SIZE_MAX / 2, bits, bits - 1}) {
-                const uint32_t v = make_s1_portable(w.data(), c.h.data(), n, low, high, cap, want.data());
+                const uint32_t v = make_s1_portable(c.w.data(), c.h.data(), n, low, high, cap, want.data());
                 if (cap == bits - 1) {
                     ASSERT_EQ(1u, v);
                 }
@@ -322,8 +322,11 @@ TEST(HawkTwins, S1MatchesPortable) {
                 }
                 auto check = [&](auto fn, const char *name) {
                     std::fill(got.begin(), got.end(), canary);
-                    ASSERT_EQ(v, fn(w.data(), c.h.data(), n, low, high, cap, got.data())) << name;
+                    ASSERT_EQ(v, fn(c.w.data(), c.h.data(), n, low, high, cap, got.data())) << name;
                     ASSERT_EQ(want, got) << name;
+                    V inplace(c.w);
+                    ASSERT_EQ(v, fn(inplace.data(), c.h.data(), n, low, high, cap, inplace.data())) << name;
+                    ASSERT_EQ(want, inplace) << name << " in place";
                 };
                 check(make_s1, "entry point");
 #if KV_HAVE_AVX2_KERNELS
