@@ -1,7 +1,8 @@
 // The HAWK sampler's table comparisons in AVX2, eight samples per register:
 // each 78-bit value c (the 63-bit low word and the 15-bit high part) is held
 // as three 26-bit limbs v0, v1, v2 in a 32-bit lane, and "c < entry" is the
-// borrow out of the limb-wise subtraction c - entry. The entry of T0 or T1 is
+// borrow out of the limb-wise subtraction c - entry, each limb's borrow a
+// signed comparison with the entry's limb plus the borrow from below. The entry of T0 or T1 is
 // picked per lane by a permutation indexed by the sample's bit of t (no
 // branch, no memory index on t). Entries whose upper limbs are zero in both
 // tables compare fewer limbs: v1 (v0) is first raised by 2^26 when the limbs
@@ -85,21 +86,21 @@ KV_TARGET_AVX2 void sample_groups_avx2(const uint64_t *w, const uint8_t *t, size
             const __m256i i2 = _mm256_add_epi32(i1, two);
             __m256i cnt = zero;  // minus the count of entries above c
             size_t e = 0;
+            // Borrows as masks: b = -1 where the lower limbs of c are below
+            // those of the entry, so that c < entry is v_top < e_top + 1.
             for (; e < n3; e++) {
                 const __m256i te = _mm256_load_si256(reinterpret_cast<const __m256i *>(tab[e]));
-                const __m256i d0 = _mm256_sub_epi32(v0, _mm256_permutevar8x32_epi32(te, tb));
-                const __m256i d1 = _mm256_add_epi32(_mm256_sub_epi32(v1, _mm256_permutevar8x32_epi32(te, i1)),
-                                                    _mm256_srai_epi32(d0, 31));
-                const __m256i d2 = _mm256_add_epi32(_mm256_sub_epi32(v2, _mm256_permutevar8x32_epi32(te, i2)),
-                                                    _mm256_srai_epi32(d1, 31));
-                cnt = _mm256_add_epi32(cnt, _mm256_srai_epi32(d2, 31));
+                const __m256i b0 = _mm256_cmpgt_epi32(_mm256_permutevar8x32_epi32(te, tb), v0);
+                const __m256i b1 =
+                    _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_permutevar8x32_epi32(te, i1), b0), v1);
+                cnt = _mm256_add_epi32(
+                    cnt, _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_permutevar8x32_epi32(te, i2), b1), v2));
             }
             for (; e < n2; e++) {
                 const __m256i te = _mm256_load_si256(reinterpret_cast<const __m256i *>(tab[e]));
-                const __m256i d0 = _mm256_sub_epi32(v0, _mm256_permutevar8x32_epi32(te, tb));
-                const __m256i d1 = _mm256_add_epi32(_mm256_sub_epi32(v1r, _mm256_permutevar8x32_epi32(te, i1)),
-                                                    _mm256_srai_epi32(d0, 31));
-                cnt = _mm256_add_epi32(cnt, _mm256_srai_epi32(d1, 31));
+                const __m256i b0 = _mm256_cmpgt_epi32(_mm256_permutevar8x32_epi32(te, tb), v0);
+                cnt = _mm256_add_epi32(
+                    cnt, _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_permutevar8x32_epi32(te, i1), b0), v1r));
             }
             for (; e < CDT_LEN; e++) {
                 const __m256i te = _mm256_load_si256(reinterpret_cast<const __m256i *>(tab[e]));
