@@ -2,7 +2,7 @@
 // sampler's table comparisons on zero words, every single bit of a group's 20
 // words, all-ones words, values exactly at, just above and just below every
 // table entry (the borrow and the high-part comparison), entries with their
-// low 26 or 52 bits all zero or all ones, and random words,
+// low 30 or 60 bits all zero or all ones, and random words,
 // each under t = 0, all ones and alternating, for both parameter sets; the
 // Q-norm's slot arithmetic on zero, extreme (p - 1), impulse and random slots,
 // and q00 with a zero slot at every position (not invertible), for both
@@ -74,11 +74,11 @@ std::vector<Group> sampler_cases(const Cdt *t0, const Cdt *t1) {
                     for (int j = 0; j < 4; j++) g.w[16 + j] = hi * 0x0001000100010001ULL | (sign >> 48);
                     out.push_back(g);
                 }
-    // The entry's upper bits with the low 26 or 52 bits all zero or all ones
+    // The entry's upper bits with the low 30 or 60 bits all zero or all ones
     // (the limb boundaries of the AVX2 kernel), and the high part one off.
     for (const Cdt *tab : {t0, t1})
         for (size_t e = 0; e < CDT_LEN; e++)
-            for (unsigned bits : {26u, 52u})
+            for (unsigned bits : {30u, 60u})
                 for (int fill : {0, 1})
                     for (int dh : {-1, 0, 1}) {
                         const uint64_t low = (uint64_t{1} << bits) - 1;

@@ -1,11 +1,11 @@
 // The HAWK sampler's table comparisons in AVX2, eight samples per register:
 // each 78-bit value c (the 63-bit low word and the 15-bit high part) is held
-// as three 26-bit limbs v0, v1, v2 in a 32-bit lane, and "c < entry" is the
+// as three limbs v0, v1, v2 (bits 0-29, 30-59, 60-77) in a 32-bit lane, and "c < entry" is the
 // borrow out of the limb-wise subtraction c - entry, each limb's borrow a
 // signed comparison with the entry's limb plus the borrow from below. The entry of T0 or T1 is
 // picked per lane by a permutation indexed by the sample's bit of t (no
 // branch, no memory index on t). Entries whose upper limbs are zero in both
-// tables compare fewer limbs: v1 (v0) is first raised by 2^26 when the limbs
+// tables compare fewer limbs: v1 (v0) is first raised by 2^30 when the limbs
 // above it are not all zero, which keeps "c < entry" exact. Each sample is
 // then +-(2 count + t) with the sign from bit 63 of the low word: the same
 // samples as the portable kernel, without a branch or index on the stream
@@ -20,13 +20,13 @@
 namespace kv::hawk {
 namespace {
 
-constexpr uint32_t LIMB_MASK = (1u << 26) - 1;
+constexpr uint32_t LIMB_MASK = (1u << 30) - 1;
 
-// Limb i (26 bits) of the 78-bit entry.
+// Limb i of the 78-bit entry: bits 0-29, 30-59, 60-77.
 uint32_t limb(const Cdt &c, unsigned i) {
     if (i == 0) return static_cast<uint32_t>(c.lo) & LIMB_MASK;
-    if (i == 1) return static_cast<uint32_t>(c.lo >> 26) & LIMB_MASK;
-    return static_cast<uint32_t>(c.lo >> 52) | (c.hi << 11);
+    if (i == 1) return static_cast<uint32_t>(c.lo >> 30) & LIMB_MASK;
+    return static_cast<uint32_t>(c.lo >> 60) | (c.hi << 3);
 }
 
 }  // namespace
@@ -47,10 +47,10 @@ KV_TARGET_AVX2 void sample_groups_avx2(const uint64_t *w, const uint8_t *t, size
         if ((tab[e][2] | tab[e][3] | tab[e][4] | tab[e][5]) != 0) n2 = e + 1;
     }
     if (n2 < n3) n2 = n3;
-    const __m256i m26 = _mm256_set1_epi32(static_cast<int>(LIMB_MASK));
+    const __m256i m30 = _mm256_set1_epi32(static_cast<int>(LIMB_MASK));
     const __m256i m15 = _mm256_set1_epi32(0x7FFF);
-    const __m256i m11 = _mm256_set1_epi32(0x7FF);
-    const __m256i raise = _mm256_set1_epi32(1 << 26);
+    const __m256i m3 = _mm256_set1_epi32(7);
+    const __m256i raise = _mm256_set1_epi32(1 << 30);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i two = _mm256_set1_epi32(2);
     const __m256i zero = _mm256_setzero_si256();
@@ -71,12 +71,12 @@ KV_TARGET_AVX2 void sample_groups_avx2(const uint64_t *w, const uint8_t *t, size
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wg + 4 * k + 4));
             const __m256i c = _mm256_srli_epi64(hw, 16 * k);
             const __m256i ch = _mm256_and_si256(_mm256_blend_epi32(c, _mm256_slli_epi64(c, 16), 0xAA), m15);
-            const __m256i v0 = _mm256_and_si256(_mm256_blend_epi32(a, _mm256_slli_epi64(b, 32), 0xAA), m26);
+            const __m256i v0 = _mm256_and_si256(_mm256_blend_epi32(a, _mm256_slli_epi64(b, 32), 0xAA), m30);
             const __m256i v1 =
-                _mm256_and_si256(_mm256_blend_epi32(_mm256_srli_epi64(a, 26), _mm256_slli_epi64(b, 6), 0xAA), m26);
+                _mm256_and_si256(_mm256_blend_epi32(_mm256_srli_epi64(a, 30), _mm256_slli_epi64(b, 2), 0xAA), m30);
             const __m256i v2 = _mm256_or_si256(
-                _mm256_and_si256(_mm256_blend_epi32(_mm256_srli_epi64(a, 52), _mm256_srli_epi64(b, 20), 0xAA), m11),
-                _mm256_slli_epi32(ch, 11));
+                _mm256_and_si256(_mm256_blend_epi32(_mm256_srli_epi64(a, 60), _mm256_srli_epi64(b, 28), 0xAA), m3),
+                _mm256_slli_epi32(ch, 3));
             const __m256i neg = _mm256_srai_epi32(_mm256_blend_epi32(_mm256_srli_epi64(a, 32), b, 0xAA), 31);
             // v1 and v0 raised above every one- or two-limb entry when a limb above is nonzero.
             const __m256i v1r = _mm256_add_epi32(v1, _mm256_andnot_si256(_mm256_cmpeq_epi32(v2, zero), raise));
