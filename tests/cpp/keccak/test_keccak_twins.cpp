@@ -1,7 +1,8 @@
 // The x86-64 Keccak kernels against their portable twins (bit-identical
 // results): the BMI2 single permutation and the AVX2 four-way permutation on
-// zero, single-bit, all-ones and random states; and the four-stream SHAKE
-// front ends against four single streams on whichever path is active.
+// zero, single-bit, all-ones and random states; the BMI2 block absorption on
+// lengths around the block size; and the four-stream SHAKE front ends
+// against four single streams on whichever path is active.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,6 +47,33 @@ TEST(KeccakTwins, Bmi2PermutationMatchesPortable) {
         f1600_bmi2(b);
         ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
     });
+}
+
+TEST(KeccakTwins, Bmi2BlockAbsorptionMatchesPortable) {
+    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2/BMI2 on this processor";
+    std::mt19937_64 rng(136);
+    std::vector<uint8_t> msg(8 * 168 + 7);
+    for (auto &b : msg) b = static_cast<uint8_t>(rng());
+    for (uint32_t rate : {SHAKE128_RATE, SHAKE256_RATE, SHA3_512_RATE, uint32_t{104}}) {
+        std::vector<size_t> lengths = {0, 1, rate - 1, rate, rate + 1, 2 * rate, 5 * rate + 3};
+        for (int n = 0; n < 10; n++) lengths.push_back(rng() % msg.size());
+        for (size_t len : lengths) {
+            // From a random state, and from an offset input (no alignment assumed).
+            for (size_t off : {size_t{0}, size_t{3}}) {
+                if (off + len > msg.size()) continue;
+                uint64_t a[25], b[25];
+                for (auto &w : a) w = rng();
+                std::memcpy(b, a, sizeof a);
+                const size_t took_a = absorb_blocks_portable(a, msg.data() + off, len, rate);
+                const size_t took_b = absorb_blocks_bmi2(b, msg.data() + off, len, rate);
+                // The served rates take every whole block; others take nothing.
+                const size_t want = rate == 104 ? 0 : len - len % rate;
+                EXPECT_EQ(want, took_a) << "rate " << rate << " len " << len;
+                EXPECT_EQ(want, took_b) << "rate " << rate << " len " << len;
+                ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "rate " << rate << " len " << len << " off " << off;
+            }
+        }
+    }
 }
 
 TEST(KeccakTwins, Avx2FourWayMatchesPortable) {

@@ -4,6 +4,7 @@
 // callers reach them only through the dispatching entry points, when
 // cpu::use_avx2() holds.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "common/cpu.h"
@@ -14,6 +15,8 @@ struct State4;
 
 #if KV_HAVE_AVX2_KERNELS
 void f1600_bmi2(uint64_t st[25]);
+// Twin of absorb_blocks_portable (keccak.h).
+size_t absorb_blocks_bmi2(uint64_t st[25], const uint8_t *in, size_t len, unsigned rate);
 void f1600x4_avx2(State4 &s);
 #endif
 
