@@ -16,6 +16,7 @@
 // needs one NOT per row instead of five, every other lane being a single AND
 // or OR with no NOT; the inversion is applied on entry and undone on exit.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -190,16 +191,26 @@ KV_KECCAK_ALWAYS_INLINE void f1600_body(uint64_t st[25]) {
     secure_zero(tmp, sizeof tmp);
 }
 
+// The little-endian 64-bit word at p (any alignment).
 KV_KECCAK_ALWAYS_INLINE uint64_t load_lane(const uint8_t *p) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || defined(_M_X64) || defined(_M_ARM64)
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-#else
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    } else {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
+        return v;
+    }
+}
+
+// Writes v at p as a little-endian 64-bit word (any alignment).
+KV_KECCAK_ALWAYS_INLINE void store_lane(uint8_t *p, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 8);
+    } else {
+        for (int i = 0; i < 8; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
 }
 
 // Absorbs the whole blocks of in (LANES lanes each) into a sponge that sits

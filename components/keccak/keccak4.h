@@ -36,6 +36,9 @@ public:
 
     // Writes the next RATE bytes of stream k to out[k], for each k.
     void next_block(uint8_t *const out[4]);
+    // Writes the next n * RATE bytes of stream k to out[k], for each k: the
+    // same bytes as n calls of next_block with out[k] advanced by RATE.
+    void next_blocks(uint8_t *const out[4], size_t n);
 
 private:
     State4 s_;
