@@ -60,7 +60,8 @@ KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE V parity(const V *a, int x) {
 
 // One round from a to e, one output row at a time (the lanes read straight
 // from memory, so only the D words and one row live in registers).
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void round4(const V *__restrict__ a, V *__restrict__ e, uint64_t rc) {
+KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void round4(const V *KV_KECCAK_RESTRICT a, V *KV_KECCAK_RESTRICT e,
+                                                  uint64_t rc) {
     // theta
     const V c0 = parity(a, 0), c1 = parity(a, 1), c2 = parity(a, 2), c3 = parity(a, 3), c4 = parity(a, 4);
     const V d0 = vxor(c4, rol<1>(c1)), d1 = vxor(c0, rol<1>(c2)), d2 = vxor(c1, rol<1>(c3));
