@@ -1,6 +1,6 @@
 // Micro-benchmark of the vector kernels against their portable twins, in one
 // process with interleaved rounds (best of several, CPU time): Keccak-f[1600]
-// single and four-way, SHAKE256 over 1 MiB, ML-DSA's NTT / inverse NTT, and
+// single and four-way, SHAKE256 over 1 MiB and 64 MiB, ML-DSA's NTT / inverse NTT, and
 // ML-DSA-44/65/87 key generation, signing and verification; where HAWK is
 // built (KV_BENCH_HAWK), the NTT modulo p, the fixed-point FFT and HAWK-512 /
 // HAWK-1024 signing and verification through the signing units. Prints one
@@ -111,6 +111,10 @@ int main() {
     std::vector<uint8_t> mib(1 << 20, 0x5A);
     uint8_t out[64];
     compare("SHAKE256 1 MiB", 5, [&] { kv::keccak::shake256(out, sizeof out, mib.data(), mib.size()); });
+    {
+        std::vector<uint8_t> big(64 << 20, 0x5A);
+        compare("SHAKE256 64 MiB", 1, [&] { kv::keccak::shake256(out, sizeof out, big.data(), big.size()); }, 5);
+    }
     int32_t a[256];
     for (int i = 0; i < 256; i++) a[i] = i * 1000;
     compare("ML-DSA NTT", 20000, [&] { kv::mldsa::ntt_kernel(a); for (auto &c : a) c %= 8380417; });
