@@ -5,16 +5,17 @@
 // includer gets its own internal copy (internal linkage, always inlined).
 //
 // Shape: the rounds go in pairs between the caller's state and a second
-// state on the stack (ping-pong). A round computes its output one chi row at
-// a time: the five lanes that land in that row are loaded, theta's D added,
-// rotated (rho) and combined (chi), and the five results stored, so only one
-// row, the five D words and the five column parities of the output (theta of
-// the next round, accumulated as the rows are stored) live in registers.
+// state on the stack (ping-pong). A round reads theta's column parities from
+// memory, then computes its output one chi row at a time: the five lanes that
+// land in that row are loaded, theta's D added, rotated (rho) and combined
+// (chi), and the five results stored, so only the five D words and one row
+// live in registers (no spills on x86-64).
 //
 // Lane complementing: in the portable build (no andn) the state is kept with
 // the lanes of kComplemented inverted between rounds. With that pattern chi
 // needs one NOT per row instead of five, every other lane being a single AND
 // or OR with no NOT; the inversion is applied on entry and undone on exit.
+// Plain and complemented states agree lane for lane after the inversion.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -57,125 +58,90 @@ KV_KECCAK_ALWAYS_INLINE void complement_lanes(uint64_t a[25]) {
     for (unsigned i : kComplemented) a[i] = ~a[i];
 }
 
-// chi on one output row: e[x] = b[x] ^ (~b[x+1] & b[x+2]), with plain lanes.
-KV_KECCAK_ALWAYS_INLINE void chi_plain(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
-                                       uint64_t b3, uint64_t b4, Parities &c, bool first) {
-    const uint64_t e0 = b0 ^ (~b1 & b2), e1 = b1 ^ (~b2 & b3), e2 = b2 ^ (~b3 & b4);
-    const uint64_t e3 = b3 ^ (~b4 & b0), e4 = b4 ^ (~b0 & b1);
-    e[0] = e0; e[1] = e1; e[2] = e2; e[3] = e3; e[4] = e4;
-    if (first) {
-        c = {e0, e1, e2, e3, e4};
+// chi on output row ROW: e[x] = b[x] ^ (~b[x+1] & b[x+2]). In the
+// lane-complementing form (LC) the b words arrive with the inversion pattern
+// that theta, rho and pi carry from kComplemented, and the results must leave
+// with the pattern of kComplemented again. Each lane then has the formula for
+// its inputs' pattern: with b1 inverted, ~B1 & B2 is b1 & b2; with b2
+// inverted, it is ~(b1 | b2), whose NOT folds into an inverted output; the
+// one lane per row that fits neither takes a NOT. The twin tests check every
+// lane against the plain form.
+template <bool LC, int ROW>
+KV_KECCAK_ALWAYS_INLINE void chi_row(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
+                                     uint64_t b3, uint64_t b4) {
+    if constexpr (!LC) {
+        e[0] = b0 ^ (~b1 & b2);
+        e[1] = b1 ^ (~b2 & b3);
+        e[2] = b2 ^ (~b3 & b4);
+        e[3] = b3 ^ (~b4 & b0);
+        e[4] = b4 ^ (~b0 & b1);
+    } else if constexpr (ROW == 0) {
+        const uint64_t nb2 = ~b2;
+        e[0] = b0 ^ (b1 | b2);
+        e[1] = b1 ^ (nb2 | b3);
+        e[2] = b2 ^ (b3 & b4);
+        e[3] = b3 ^ (b4 | b0);
+        e[4] = b4 ^ (b0 & b1);
+    } else if constexpr (ROW == 1) {
+        const uint64_t nb4 = ~b4;
+        e[0] = b0 ^ (b1 | b2);
+        e[1] = b1 ^ (b2 & b3);
+        e[2] = b2 ^ (b3 | nb4);
+        e[3] = b3 ^ (b4 | b0);
+        e[4] = b4 ^ (b0 & b1);
+    } else if constexpr (ROW == 2) {
+        const uint64_t nb3 = ~b3;
+        e[0] = b0 ^ (b1 | b2);
+        e[1] = b1 ^ (b2 & b3);
+        e[2] = b2 ^ (nb3 & b4);
+        e[3] = nb3 ^ (b4 | b0);
+        e[4] = b4 ^ (b0 & b1);
+    } else if constexpr (ROW == 3) {
+        const uint64_t nb3 = ~b3;
+        e[0] = b0 ^ (b1 & b2);
+        e[1] = b1 ^ (b2 | b3);
+        e[2] = b2 ^ (nb3 | b4);
+        e[3] = nb3 ^ (b4 & b0);
+        e[4] = b4 ^ (b0 | b1);
     } else {
-        c.c0 ^= e0; c.c1 ^= e1; c.c2 ^= e2; c.c3 ^= e3; c.c4 ^= e4;
+        const uint64_t nb1 = ~b1;
+        e[0] = b0 ^ (nb1 & b2);
+        e[1] = nb1 ^ (b2 | b3);
+        e[2] = b2 ^ (b3 & b4);
+        e[3] = b3 ^ (b4 | b0);
+        e[4] = b4 ^ (b0 & b1);
     }
 }
 
-KV_KECCAK_ALWAYS_INLINE void accumulate(Parities &c, const uint64_t *e, bool first) {
-    if (first) {
-        c = {e[0], e[1], e[2], e[3], e[4]};
-    } else {
-        c.c0 ^= e[0]; c.c1 ^= e[1]; c.c2 ^= e[2]; c.c3 ^= e[3]; c.c4 ^= e[4];
-    }
-}
-
-// chi on the five rows in the lane-complementing form. The b words arrive
-// with the inversion pattern that theta, rho and pi carry from kComplemented,
-// and each row's results leave with the pattern of kComplemented again; the
-// formula of each lane is the one for its inputs' pattern (one NOT per row).
-KV_KECCAK_ALWAYS_INLINE void chi_row0_lc(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
-                                         uint64_t b3, uint64_t b4) {
-    const uint64_t nb2 = ~b2;
-    e[0] = b0 ^ (b1 | b2);
-    e[1] = b1 ^ (nb2 | b3);
-    e[2] = b2 ^ (b3 & b4);
-    e[3] = b3 ^ (b4 | b0);
-    e[4] = b4 ^ (b0 & b1);
-}
-KV_KECCAK_ALWAYS_INLINE void chi_row1_lc(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
-                                         uint64_t b3, uint64_t b4) {
-    const uint64_t nb4 = ~b4;
-    e[0] = b0 ^ (b1 | b2);
-    e[1] = b1 ^ (b2 & b3);
-    e[2] = b2 ^ (b3 | nb4);
-    e[3] = b3 ^ (b4 | b0);
-    e[4] = b4 ^ (b0 & b1);
-}
-KV_KECCAK_ALWAYS_INLINE void chi_row2_lc(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
-                                         uint64_t b3, uint64_t b4) {
-    const uint64_t nb3 = ~b3;
-    e[0] = b0 ^ (b1 | b2);
-    e[1] = b1 ^ (b2 & b3);
-    e[2] = b2 ^ (nb3 & b4);
-    e[3] = nb3 ^ (b4 | b0);
-    e[4] = b4 ^ (b0 & b1);
-}
-KV_KECCAK_ALWAYS_INLINE void chi_row3_lc(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
-                                         uint64_t b3, uint64_t b4) {
-    const uint64_t nb3 = ~b3;
-    e[0] = b0 ^ (b1 & b2);
-    e[1] = b1 ^ (b2 | b3);
-    e[2] = b2 ^ (nb3 | b4);
-    e[3] = nb3 ^ (b4 & b0);
-    e[4] = b4 ^ (b0 | b1);
-}
-KV_KECCAK_ALWAYS_INLINE void chi_row4_lc(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
-                                         uint64_t b3, uint64_t b4) {
-    const uint64_t nb1 = ~b1;
-    e[0] = b0 ^ (nb1 & b2);
-    e[1] = nb1 ^ (b2 | b3);
-    e[2] = b2 ^ (b3 & b4);
-    e[3] = b3 ^ (b4 | b0);
-    e[4] = b4 ^ (b0 & b1);
-}
-
-// One round from a to e. On entry c holds the column parities of a; on exit
-// those of e (the next round's theta). LC: the lane-complementing form.
+// One round from a to e (LC: both in the lane-complementing form). theta's
+// column parities are read from a, so only D and one row live in registers.
+// Output row y takes B[y, 2x+3y] = rol(A[x, y] ^ D[x], r[x, y]) (theta, rho,
+// pi) for x = 0..4, then chi; iota on lane 0.
 template <bool LC>
-KV_KECCAK_ALWAYS_INLINE void round(const uint64_t *KV_KECCAK_RESTRICT a, uint64_t *KV_KECCAK_RESTRICT e, Parities &c,
+KV_KECCAK_ALWAYS_INLINE void round(const uint64_t *KV_KECCAK_RESTRICT a, uint64_t *KV_KECCAK_RESTRICT e,
                                    uint64_t rc) {
+    const Parities c = column_parities(a);
     const uint64_t d0 = c.c4 ^ rol(c.c1, 1), d1 = c.c0 ^ rol(c.c2, 1), d2 = c.c1 ^ rol(c.c3, 1);
     const uint64_t d3 = c.c2 ^ rol(c.c4, 1), d4 = c.c3 ^ rol(c.c0, 1);
-    // rho and pi: output row y takes B[y, 2x+3y] = rol(A[x, y], r[x, y]).
-    if constexpr (LC) {
-        chi_row0_lc(e, a[0] ^ d0, rol(a[6] ^ d1, 44), rol(a[12] ^ d2, 43), rol(a[18] ^ d3, 21), rol(a[24] ^ d4, 14));
-        e[0] ^= rc;
-        accumulate(c, e, true);
-        chi_row1_lc(e + 5, rol(a[3] ^ d3, 28), rol(a[9] ^ d4, 20), rol(a[10] ^ d0, 3), rol(a[16] ^ d1, 45),
-                    rol(a[22] ^ d2, 61));
-        accumulate(c, e + 5, false);
-        chi_row2_lc(e + 10, rol(a[1] ^ d1, 1), rol(a[7] ^ d2, 6), rol(a[13] ^ d3, 25), rol(a[19] ^ d4, 8),
-                    rol(a[20] ^ d0, 18));
-        accumulate(c, e + 10, false);
-        chi_row3_lc(e + 15, rol(a[4] ^ d4, 27), rol(a[5] ^ d0, 36), rol(a[11] ^ d1, 10), rol(a[17] ^ d2, 15),
-                    rol(a[23] ^ d3, 56));
-        accumulate(c, e + 15, false);
-        chi_row4_lc(e + 20, rol(a[2] ^ d2, 62), rol(a[8] ^ d3, 55), rol(a[14] ^ d4, 39), rol(a[15] ^ d0, 41),
-                    rol(a[21] ^ d1, 2));
-        accumulate(c, e + 20, false);
-    } else {
-        chi_plain(e, a[0] ^ d0, rol(a[6] ^ d1, 44), rol(a[12] ^ d2, 43), rol(a[18] ^ d3, 21),
-                  rol(a[24] ^ d4, 14), c, true);
-        e[0] ^= rc;
-        c.c0 ^= rc;
-        chi_plain(e + 5, rol(a[3] ^ d3, 28), rol(a[9] ^ d4, 20), rol(a[10] ^ d0, 3), rol(a[16] ^ d1, 45),
-                  rol(a[22] ^ d2, 61), c, false);
-        chi_plain(e + 10, rol(a[1] ^ d1, 1), rol(a[7] ^ d2, 6), rol(a[13] ^ d3, 25), rol(a[19] ^ d4, 8),
-                  rol(a[20] ^ d0, 18), c, false);
-        chi_plain(e + 15, rol(a[4] ^ d4, 27), rol(a[5] ^ d0, 36), rol(a[11] ^ d1, 10), rol(a[17] ^ d2, 15),
-                  rol(a[23] ^ d3, 56), c, false);
-        chi_plain(e + 20, rol(a[2] ^ d2, 62), rol(a[8] ^ d3, 55), rol(a[14] ^ d4, 39), rol(a[15] ^ d0, 41),
-                  rol(a[21] ^ d1, 2), c, false);
-    }
+    chi_row<LC, 0>(e, a[0] ^ d0, rol(a[6] ^ d1, 44), rol(a[12] ^ d2, 43), rol(a[18] ^ d3, 21), rol(a[24] ^ d4, 14));
+    e[0] ^= rc;
+    chi_row<LC, 1>(e + 5, rol(a[3] ^ d3, 28), rol(a[9] ^ d4, 20), rol(a[10] ^ d0, 3), rol(a[16] ^ d1, 45),
+                   rol(a[22] ^ d2, 61));
+    chi_row<LC, 2>(e + 10, rol(a[1] ^ d1, 1), rol(a[7] ^ d2, 6), rol(a[13] ^ d3, 25), rol(a[19] ^ d4, 8),
+                   rol(a[20] ^ d0, 18));
+    chi_row<LC, 3>(e + 15, rol(a[4] ^ d4, 27), rol(a[5] ^ d0, 36), rol(a[11] ^ d1, 10), rol(a[17] ^ d2, 15),
+                   rol(a[23] ^ d3, 56));
+    chi_row<LC, 4>(e + 20, rol(a[2] ^ d2, 62), rol(a[8] ^ d3, 55), rol(a[14] ^ d4, 39), rol(a[15] ^ d0, 41),
+                   rol(a[21] ^ d1, 2));
 }
 
 // The 24 rounds on st, with tmp (25 lanes) as the other half of each pair.
 // LC: st is in the lane-complementing form on entry and stays so on exit.
 template <bool LC>
 KV_KECCAK_ALWAYS_INLINE void f1600_rounds(uint64_t *KV_KECCAK_RESTRICT st, uint64_t *KV_KECCAK_RESTRICT tmp) {
-    Parities c = column_parities(st);
     for (int r = 0; r < 24; r += 2) {
-        round<LC>(st, tmp, c, kRoundConstants[r]);
-        round<LC>(tmp, st, c, kRoundConstants[r + 1]);
+        round<LC>(st, tmp, kRoundConstants[r]);
+        round<LC>(tmp, st, kRoundConstants[r + 1]);
     }
 }
 
