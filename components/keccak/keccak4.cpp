@@ -1,4 +1,4 @@
-// Four-way Keccak-f[1600]: the dispatching entry point, the portable twin
+// Four-way Keccak-f[1600]: the dispatching entry points, the portable twins
 // (one state after the other) and the four-stream SHAKE front ends.
 #include "components/keccak/keccak4.h"
 
@@ -11,15 +11,18 @@
 #include "components/keccak/native/x86_64/kernels.h"
 
 namespace kv::keccak {
-namespace {
 
-// Lanes [0, n) of state k to out[k] + off (8 n bytes, little-endian), for each k.
-void store_lanes(const State4 &s, uint8_t *const out[4], size_t off, unsigned n) {
+void store_lanes4_portable(const State4 &s, uint8_t *const out[4], size_t off, unsigned n) {
     for (int k = 0; k < 4; k++)
-        for (unsigned i = 0; i < n; i++) store_lane(out[k] + off + 8 * i, s.lane[i][k]);
+        for (unsigned i = 0; i < n; i++) store_lane(out[k] + off + 8 * size_t{i}, s.lane[i][k]);
 }
 
-}  // namespace
+void store_lanes4(const State4 &s, uint8_t *const out[4], size_t off, unsigned n) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return store_lanes4_avx2(s, out, off, n);
+#endif
+    store_lanes4_portable(s, out, off, n);
+}
 
 void f1600x4_portable(State4 &s) {
     uint64_t st[25];
@@ -57,14 +60,14 @@ XofBlocks4<RATE>::~XofBlocks4() {
 template <uint32_t RATE>
 void XofBlocks4<RATE>::next_block(uint8_t *const out[4]) {
     f1600x4(s_);
-    store_lanes(s_, out, 0, RATE / 8);
+    store_lanes4(s_, out, 0, RATE / 8);
 }
 
 template <uint32_t RATE>
 void XofBlocks4<RATE>::next_blocks(uint8_t *const out[4], size_t n) {
     for (size_t b = 0; b < n; b++) {
         f1600x4(s_);
-        store_lanes(s_, out, b * RATE, RATE / 8);
+        store_lanes4(s_, out, b * RATE, RATE / 8);
     }
 }
 

@@ -77,6 +77,31 @@ TEST(KeccakTwins, Bmi2BlockAbsorptionMatchesPortable) {
     }
 }
 
+TEST(KeccakTwins, Avx2LaneOutputMatchesPortable) {
+    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
+    State4 s;
+    std::mt19937_64 rng(25);
+    for (auto &l : s.lane)
+        for (auto &w : l) w = rng();
+    // Every lane count (whole groups of four and the rest), at an offset that
+    // leaves the outputs unaligned; bytes past the n lanes stay untouched.
+    for (unsigned n = 0; n <= 25; n++) {
+        uint8_t a[4][8 + 200 + 8], b[4][8 + 200 + 8];
+        std::memset(a, 0xEE, sizeof a);
+        std::memset(b, 0xEE, sizeof b);
+        uint8_t *pa[4] = {a[0], a[1], a[2], a[3]}, *pb[4] = {b[0], b[1], b[2], b[3]};
+        store_lanes4_portable(s, pa, 3, n);
+        store_lanes4_avx2(s, pb, 3, n);
+        ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "n " << n;
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(0xEE, a[k][3 + 8 * n]) << "n " << n;
+            if (n > 0) {
+                EXPECT_EQ(static_cast<uint8_t>(s.lane[n - 1][k] >> 56), a[k][3 + 8 * n - 1]) << "n " << n;
+            }
+        }
+    }
+}
+
 TEST(KeccakTwins, Avx2FourWayMatchesPortable) {
     if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
     // Stream k gets the state rotated by k lanes and complemented for odd k,
