@@ -32,16 +32,16 @@ double cpu_seconds() {
 }
 
 // Operations per second of f (n calls per timing), best of `rounds` on each
-// path, the two paths interleaved.
+// path, the two paths interleaved; times `scale` (e.g. MiB per call) if given.
 template <class F>
-void compare(const char *name, int n, F &&f, int rounds = 7) {
+void compare(const char *name, int n, F &&f, int rounds = 7, double scale = 1) {
     double best[2] = {0, 0};
     for (int r = 0; r < rounds; r++)
         for (int path = 0; path < 2; path++) {
             kv::cpu::force_portable_for_testing(path == 1);
             const double t0 = cpu_seconds();
             for (int i = 0; i < n; i++) f();
-            const double rate = n / (cpu_seconds() - t0);
+            const double rate = scale * n / (cpu_seconds() - t0);
             if (rate > best[path]) best[path] = rate;
         }
     kv::cpu::force_portable_for_testing(false);
@@ -119,10 +119,12 @@ int main() {
     }
     std::vector<uint8_t> mib(1 << 20, 0x5A);
     uint8_t out[64];
-    compare("SHAKE256 1 MiB", 5, [&] { kv::keccak::shake256(out, sizeof out, mib.data(), mib.size()); });
+    compare("SHAKE256 1 MiB msgs, MiB/s", 5,
+            [&] { kv::keccak::shake256(out, sizeof out, mib.data(), mib.size()); });
     {
         std::vector<uint8_t> big(64 << 20, 0x5A);
-        compare("SHAKE256 64 MiB", 1, [&] { kv::keccak::shake256(out, sizeof out, big.data(), big.size()); }, 5);
+        compare("SHAKE256 64 MiB msgs, MiB/s", 1,
+                [&] { kv::keccak::shake256(out, sizeof out, big.data(), big.size()); }, 5, 64);
     }
     int32_t a[256];
     for (int i = 0; i < 256; i++) a[i] = i * 1000;
