@@ -4,7 +4,7 @@ The module offers no bare hash, so its SHAKE256 is timed through verification of
 the whole message once and then does a fixed amount of other work: HAWK-512 (the message absorbed from a block
 boundary) and ML-DSA-44 (the message follows 66 bytes of prefix, so it starts inside a block). The verification's
 own work is counted against us: the figures are a lower bound of our hashing speed. Rounds alternate between
-the two sides; each figure is the best round, in MB/s of message (2**20 bytes) per second of this thread's CPU
+the two sides; each figure is the best round, in MiB of message per second of this thread's CPU
 time.
 
 Usage: PYTHONPATH=<build dir> python3 bench/shake_compare.py [rounds]
@@ -33,7 +33,7 @@ def main() -> None:
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 7
     hawk_pk, hawk_sk = kelvarin.hawk512_keypair()
     mldsa_pk, mldsa_sk = kelvarin.mldsa44_keypair()
-    print(f"{'message':8} {'kelvarin via':13} {'kelvarin MB/s':>13} {'hashlib MB/s':>12} {'ratio':>6}")
+    print(f"{'message':8} {'kelvarin via':13} {'kelvarin MiB/s':>14} {'hashlib MiB/s':>13} {'ratio':>6}")
     for mib in (1, 64):
         msg = os.urandom(mib << 20)
         hawk_sig = kelvarin.hawk512_sign(msg, hawk_sk)
@@ -51,7 +51,7 @@ def main() -> None:
         theirs = mib / best["hashlib"]
         for name in ("HAWK-512", "ML-DSA-44"):
             ours = mib / best[name]
-            print(f"{mib:4} MiB {name + ' verify':13} {ours:13.1f} {theirs:12.1f} {ours / theirs:6.3f}")
+            print(f"{mib:4} MiB {name + ' verify':13} {ours:14.1f} {theirs:13.1f} {ours / theirs:6.3f}")
 
 
 if __name__ == "__main__":
