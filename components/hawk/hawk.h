@@ -28,7 +28,7 @@ size_t verify_scratch_bytes(unsigned logn);
 // the arena's 32-byte granule, common/stack_arena.h) and the public
 // quadratic form's buffers (32 n bytes).
 inline constexpr size_t sign_scratch_for(size_t n) { return 6 * n + 7; }
-inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7; }
+inline constexpr size_t verify_scratch_for(size_t n) { return 10 * n + 7; }
 inline constexpr size_t keygen_scratch_for(size_t n) {
     const size_t ntru_area = arena_round(ntru::scratch_bytes(ntru::log2_exact(n)));
     return 6 * n + 7 + (ntru_area > 32 * n ? ntru_area : 32 * n);
