@@ -8,6 +8,8 @@
 #include "components/hawk/modp.h"
 #include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/norm_kernel.h"
+#include "components/hawk/norm_pairs.h"
+#include "components/hawk/widen.h"
 
 namespace kv::hawk {
 namespace {
@@ -69,61 +71,20 @@ bool norm_slots(const uint32_t *Q, const uint32_t *A, uint32_t *E, const uint32_
 
 namespace {
 
-// a holds n int16 coefficients in its first 2n bytes; it ends up with their
-// residues modulo p. Entry i moves from bytes 2i to bytes 4i >= 2i: from the
-// top down, each entry is read before its place is written over.
-void load16_in_place(uint32_t *a, size_t n, uint32_t p) {
-    const int16_t *src = reinterpret_cast<const int16_t *>(a);
-    for (size_t i = n; i-- > 0;) {
-        const int32_t v = src[i];
-        a[i] = mod31::from_signed(v, p);
-    }
-}
-
 // The slots of a polynomial from its source (plain values).
 [[nodiscard]] bool slots_of(bool (*src)(const void *, int16_t *), const void *ctx, uint32_t *a, unsigned logn,
                             const ModP &m) {
     if (!src(ctx, reinterpret_cast<int16_t *>(a))) return false;
-    load16_in_place(a, size_t{1} << logn, m.p);
+    widen16_residues(a, size_t{1} << logn, m.p);
     mp_ntt(a, logn, m);
     return true;
-}
-
-// The slots of w0 = h0 - 2 s0 (plain values).
-void w0_slots(const int16_t *s0, const uint8_t *h0, uint32_t *a, unsigned logn, const ModP &m) {
-    const size_t n = size_t{1} << logn;
-    for (size_t i = 0; i < n; i++) {
-        const int32_t hb = (h0[i >> 3] >> (i & 7)) & 1;
-        a[i] = mod31::from_signed(hb - 2 * static_cast<int32_t>(s0[i]), m.p);
-    }
-    mp_ntt(a, logn, m);
 }
 
 // Q's slots k < n/2 in X[0, n/2) into Montgomery form, and their inverses
-// (Montgomery form) into X[n/2, n) by one batched inversion; false when one
-// is zero.
+// (Montgomery form) into X[n/2, n); false when one is zero.
 [[nodiscard]] bool q00_inverses(uint32_t *X, size_t n, const ModP &m) {
-    const size_t hn = n / 2;
-    mod31::mul_scalar(X, m.r2, hn, m);
-    uint32_t acc = m.one;
-    for (size_t i = 0; i < hn; i++) {
-        X[hn + i] = acc;
-        acc = mod31::mmul(acc, X[i], m);
-    }
-    if (acc == 0) return false;
-    uint32_t inv = mont_inverse(acc, m);
-    for (size_t i = hn; i-- > 0;) {
-        X[hn + i] = mod31::mmul(X[hn + i], inv, m);
-        inv = mod31::mmul(inv, X[i], m);
-    }
-    return true;
-}
-
-// Term 1 / R: Q (Montgomery form, X[0, n/2)) against the slots of w0 in W.
-uint32_t term1(const uint32_t *X, const uint32_t *W, size_t n, const ModP &m) {
-    uint32_t s = 0;
-    for (size_t k = 0; k < n / 2; k++) s = mod31::add(s, mod31::mmul(X[k], mod31::mmul(W[k], W[n - 1 - k], m), m), m.p);
-    return s;
+    mod31::mul_scalar(X, m.r2, n / 2, m);
+    return batch_inverse(X, X + n / 2, n / 2, m);
 }
 
 }  // namespace
@@ -141,25 +102,23 @@ bool q_norm_keep_s0(const Params &P, const ModP &m, const NormInputs &in, const 
     if (!slots_of(in.w1, in.ctx, Y, logn, m)) return false;
     mod31::mul_pointwise(X, Y, n, m);
     // Y[k] = (C_k C_r + (AC)_k (AC)_r) / R for k < n/2.
-    for (size_t k = 0; k < hn; k++) {
-        const size_t r = n - 1 - k;
-        Y[k] = mod31::add(mod31::mmul(Y[k], Y[r], m), mod31::mmul(X[k], X[r], m), p);
-    }
-    // Term 2 in the coefficient domain: X = n (q01 w1 mod p), against w0.
+    pairs_sq_add(Y, X, n, m);
+    // Term 2 in the coefficient domain: X = n (q01 w1 mod p), against w0
+    // (its residues in Y's free half, half of them at a time).
     mod31::intt(X, logn, m.igm, m);
     uint32_t s2 = 0;
-    for (size_t i = 0; i < n; i++) {
-        const int32_t hb = (h0[i >> 3] >> (i & 7)) & 1;
-        s2 = mod31::add(s2, mod31::mmul(mod31::from_signed(hb - 2 * static_cast<int32_t>(s0[i]), p), X[i], m), p);
+    for (size_t from = 0; from < n; from += hn) {
+        w0_residues(Y + hn, s0, h0, from, hn, p);
+        s2 = mod31::add(s2, dot_mont(Y + hn, X + from, hn, m), p);
     }
     // Term 3.
     if (!slots_of(in.q00, in.ctx, X, logn, m)) return false;
     if (!q00_inverses(X, n, m)) return false;
-    uint32_t s3 = 0;
-    for (size_t k = 0; k < hn; k++) s3 = mod31::add(s3, mod31::mmul(X[hn + k], Y[k], m), p);
+    const uint32_t s3 = dot_mont(X + hn, Y, hn, m);
     // Term 1.
-    w0_slots(s0, h0, Y, logn, m);
-    const uint32_t s1 = term1(X, Y, n, m);
+    w0_residues(Y, s0, h0, 0, n, p);
+    mp_ntt(Y, logn, m);
+    const uint32_t s1 = pairs_dot(X, Y, n, m);
     *T = mod31::mmul(mod31::add(mod31::add(s1, s2, p), s3, p), m.r2, m);
     return true;
 }
@@ -172,25 +131,18 @@ bool q_norm_last(const Params &P, const ModP &m, const NormInputs &in, int16_t *
     // X = [Q (Montgomery form) | 1/Q (Montgomery form)], Y = W; term 1.
     if (!slots_of(in.q00, in.ctx, X, logn, m)) return false;
     if (!q00_inverses(X, n, m)) return false;
-    w0_slots(s0, h0, Y, logn, m);
-    const uint32_t s1 = term1(X, Y, n, m);
+    w0_residues(Y, s0, h0, 0, n, p);
+    mp_ntt(Y, logn, m);
+    const uint32_t s1 = pairs_dot(X, Y, n, m);
     // s0 and Q are spent: their bytes make one more n-word buffer Z.
     uint32_t *Z = reinterpret_cast<uint32_t *>(s0);
     if (!slots_of(in.q01, in.ctx, Z, logn, m)) return false;
     mod31::mul_scalar(Z, m.r2, n, m);  // A, Montgomery form
     // Y_k = A_k W_r (plain), and 1/Q_k becomes (1 + A_k A_r) / Q_k.
-    for (size_t k = 0; k < hn; k++) {
-        const size_t r = n - 1 - k;
-        const uint32_t ak = Z[k], ar = Z[r], wk = Y[k], wr = Y[r];
-        Y[k] = mod31::mmul(ak, wr, m);
-        Y[r] = mod31::mmul(ar, wk, m);
-        X[hn + k] = mod31::mmul(X[hn + k], mod31::add(mod31::mmul(ak, ar, m), m.one, p), m);
-    }
+    pairs_cross(Y, Z, X + hn, n, m);
     if (!slots_of(in.w1, in.ctx, Z, logn, m)) return false;
-    uint32_t s2 = 0, s3 = 0;
-    for (size_t i = 0; i < n; i++) s2 = mod31::add(s2, mod31::mmul(Y[i], Z[i], m), p);
-    for (size_t k = 0; k < hn; k++)
-        s3 = mod31::add(s3, mod31::mmul(X[hn + k], mod31::mmul(Z[k], Z[n - 1 - k], m), m), p);
+    const uint32_t s2 = dot_mont(Y, Z, n, m);
+    const uint32_t s3 = pairs_dot(X + hn, Z, n, m);
     *T = mod31::mmul(mod31::add(mod31::add(s1, s2, p), s3, p), m.r2, m);
     return true;
 }

@@ -43,16 +43,6 @@ bool s0_divisors(const Params &P, const int16_t *q00, int32_t *work, uint32_t *D
     return ok;
 }
 
-void fx_load16_in_place(int32_t *a, size_t n, unsigned shift) {
-    // Entry i sits at bytes 2i and becomes the word at bytes 4i >= 2i: from the
-    // top down, every entry is read before its place is written over.
-    const int16_t *src = reinterpret_cast<const int16_t *>(a);
-    for (size_t i = n; i-- > 0;) {
-        const int32_t v = src[i];
-        a[i] = shl32(v, shift);
-    }
-}
-
 bool rebuild_s0(const Params &P, const uint32_t *D, const int32_t *fq01, int32_t *ft1, const uint8_t *h0,
                 int16_t *s0) {
     const unsigned logn = P.logn;

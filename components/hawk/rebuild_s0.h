@@ -16,10 +16,6 @@ namespace kv::hawk {
 // words. False when a divisor is outside [1, 2^30 - 1].
 [[nodiscard]] bool s0_divisors(const Params &P, const int16_t *q00, int32_t *work, uint32_t *D);
 
-// The fixed-point input of an FFT in place: a holds n int16 coefficients in
-// its first 2n bytes and ends up with the n int32 values c << shift.
-void fx_load16_in_place(int32_t *a, size_t n, unsigned shift);
-
 // From D, fq01 = FFT(q01 << sh_q01) and ft1 = FFT(w1 << sh_t1) (ft1 is
 // overwritten): s0 (n entries; may occupy D's bytes, which are read first).
 // h0: the n bits of h0 (bit i of byte i / 8). False when a quotient or an s0

@@ -10,6 +10,7 @@
 #include "components/hawk/hawk.h"
 #include "components/hawk/norm_check.h"
 #include "components/hawk/rebuild_s0.h"
+#include "components/hawk/widen.h"
 #include "components/keccak/shake.h"
 #include "common/stack_arena.h"
 
@@ -21,14 +22,6 @@ namespace {
 constexpr size_t verify_need(const Params &P) { return 7 + arena_round(2 * P.n) + 2 * arena_round(4 * P.n); }
 
 static_assert(verify_need(HAWK512) == verify_scratch_for(512) && verify_need(HAWK1024) == verify_scratch_for(1024));
-
-// w1 = h1 - 2 s1 in place (h1: n bits, bit i of byte i / 8).
-void w1_from_s1(int16_t *a, const uint8_t *h1, size_t n) {
-    for (size_t i = 0; i < n; i++) {
-        const int32_t hb = (h1[i >> 3] >> (i & 7)) & 1;
-        a[i] = static_cast<int16_t>(hb - 2 * static_cast<int32_t>(a[i]));
-    }
-}
 
 // What the norm test decodes again: the key, the signature and h1.
 struct Sources {
@@ -48,7 +41,7 @@ bool src_q01(const void *ctx, int16_t *out) {
 bool src_w1(const void *ctx, int16_t *out) {
     const Sources &s = *static_cast<const Sources *>(ctx);
     if (!decode_signature(*s.P, s.sig, out)) return false;
-    w1_from_s1(out, s.h1, s.P->n);
+    w_from_s(out, s.h1, s.P->n);
     return true;
 }
 
@@ -96,16 +89,16 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::C
     uint32_t *D = reinterpret_cast<uint32_t *>(s);
     if (!s0_divisors(P, X16, Yi, D)) return 0;
     for (size_t i = 0; i < n; i++) reinterpret_cast<int16_t *>(Y)[i] = X16[n + i];
-    fx_load16_in_place(Yi, n, P.sh_q01);
+    widen16_shift(Yi, n, P.sh_q01);
     fx_fft(Yi, logn);
     // The signature, decoded and checked whole; w1's first non-zero
     // coefficient must be positive.
     if (!decode_signature(P, sg, X16)) return 0;
-    w1_from_s1(X16, h1, n);
+    w_from_s(X16, h1, n);
     int first = 0;
     for (size_t i = 0; i < n && first == 0; i++) first = X16[i];
     if (first <= 0) return 0;
-    fx_load16_in_place(Xi, n, P.sh_t1);
+    widen16_shift(Xi, n, P.sh_t1);
     fx_fft(Xi, logn);
     if (!rebuild_s0(P, D, Yi, Xi, h0, s)) return 0;
 
