@@ -38,14 +38,20 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
 uint64_t BitReader::window() const { return gr_bits_at(buf_, len_, pos_); }
 
 bool gr_decode_portable(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
-    return gr_decode_body(r, a, k, low, L);
+    if (r.remaining() < k * (low + 1)) return false;
+    const size_t sbit = r.bit_pos();
+    size_t ubit = sbit + k * (low + 1);
+    if (!gr_unary(r.data(), r.size_bytes(), ubit, a, k, L - low)) return false;
+    gr_combine(r.data(), r.size_bytes(), sbit, a, k, low);
+    r.advance(ubit - sbit);
+    return true;
 }
 
 bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
 #if KV_HAVE_AVX2_KERNELS
     if (cpu::use_avx2()) return gr_decode_bmi2(r, a, k, low, L);
 #endif
-    return gr_decode_body(r, a, k, low, L);
+    return gr_decode_portable(r, a, k, low, L);
 }
 
 }  // namespace kv::hawk
