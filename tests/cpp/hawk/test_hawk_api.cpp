@@ -267,6 +267,7 @@ struct Unit1024 {
     static constexpr size_t BYTES = kv::HAWK1024_BYTES;
 };
 static_assert(kv::hawk_api::Unit<Unit512>::SIGN_TMP == 3079 && kv::hawk_api::Unit<Unit1024>::SIGN_TMP == 6151);
+static_assert(kv::hawk_api::Unit<Unit512>::VERIFY_TMP == 5127 && kv::hawk_api::Unit<Unit1024>::VERIFY_TMP == 10247);
 
 TEST_P(HawkApi, DocumentedScratchSizesSufficeAtEveryAlignment) {
     const unsigned logn = GetParam();
@@ -274,9 +275,13 @@ TEST_P(HawkApi, DocumentedScratchSizesSufficeAtEveryAlignment) {
     Fixture fx = fixture(logn);
     const size_t n = P.n;
     const size_t sign_tmp = logn == 9 ? kv::hawk_api::Unit<Unit512>::SIGN_TMP : kv::hawk_api::Unit<Unit1024>::SIGN_TMP;
+    const size_t verify_tmp =
+        logn == 9 ? kv::hawk_api::Unit<Unit512>::VERIFY_TMP : kv::hawk_api::Unit<Unit1024>::VERIFY_TMP;
     EXPECT_EQ(sign_tmp, 6 * n + 7);
+    EXPECT_EQ(verify_tmp, 10 * n + 7);
     EXPECT_EQ(kv::hawk::sign_scratch_bytes(logn), 6 * n + 7);
-    std::vector<uint8_t> area(6 * n + 7 + 64), first;
+    EXPECT_EQ(kv::hawk::verify_scratch_bytes(logn), 10 * n + 7);
+    std::vector<uint8_t> area(10 * n + 7 + 64), first;
     for (size_t off = 0; off < 8; off++) {
         StreamRng rng("scratch sizes");
         std::vector<uint8_t> sig(P.sig_bytes);
@@ -289,13 +294,14 @@ TEST_P(HawkApi, DocumentedScratchSizesSufficeAtEveryAlignment) {
             << off;
         if (off == 0) first = sig;
         EXPECT_EQ(sig, first) << off;
-        kv::hawk::hawk_sign_start(&sc);
-        kv::hawk::shake_inject(&sc, fx.msg.data(), fx.msg.size());
-        std::vector<uint8_t> vt(kv::hawk::verify_scratch_bytes(logn));
-        EXPECT_NE(kv::hawk::hawk_verify_finish(logn, sig.data(), sig.size(), &sc, fx.pk.data(), fx.pk.size(),
-                                               vt.data(), vt.size()),
-                  0)
-            << off;
+        for (size_t len : {10 * n + 7, 10 * n + 6}) {
+            kv::hawk::hawk_sign_start(&sc);
+            kv::hawk::shake_inject(&sc, fx.msg.data(), fx.msg.size());
+            EXPECT_EQ(kv::hawk::hawk_verify_finish(logn, sig.data(), sig.size(), &sc, fx.pk.data(), fx.pk.size(),
+                                                   area.data() + off, len) != 0,
+                      len == 10 * n + 7)
+                << off << " " << len;
+        }
         ScriptedRng none;
         kv::hawk::hawk_sign_start(&sc);
         EXPECT_EQ(kv::hawk::hawk_sign_finish(logn, ScriptedRng::cb, &none, sig.data(), &sc, fx.sk.data(),
