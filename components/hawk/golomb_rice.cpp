@@ -2,12 +2,25 @@
 // parts, unary high parts), least significant bit first, a word at a time.
 #include "components/hawk/golomb_rice.h"
 
-#include "common/cpu.h"
-#include "components/hawk/golomb_rice_decode.h"
-#include "components/hawk/native/x86_64/kernels.h"
-
+#include <bit>
+#include <cstring>
 
 namespace kv::hawk {
+
+uint64_t BitReader::window() const {
+    const size_t b = pos_ >> 3;
+    uint64_t v = 0;
+    if (b + 8 <= len_) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, buf_ + b, 8);  // one unaligned load
+        } else {
+            for (int i = 7; i >= 0; i--) v = (v << 8) | buf_[b + static_cast<size_t>(i)];
+        }
+    } else {
+        for (size_t i = len_; i-- > b;) v = (v << 8) | buf_[i];
+    }
+    return v >> (pos_ & 7);
+}
 
 bool BitReader::skip_zero_pad() {
     const unsigned r = static_cast<unsigned>(pos_ & 7);
@@ -33,25 +46,6 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
         const uint32_t z = static_cast<uint32_t>(v ^ (v >> 31)) >> low;
         w.put_bits(1u << z, z + 1);
     }
-}
-
-uint64_t BitReader::window() const { return gr_bits_at(buf_, len_, pos_); }
-
-bool gr_decode_portable(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
-    if (r.remaining() < k * (low + 1)) return false;
-    const size_t sbit = r.bit_pos();
-    size_t ubit = sbit + k * (low + 1);
-    if (!gr_unary(r.data(), r.size_bytes(), ubit, a, k, L - low)) return false;
-    gr_combine(r.data(), r.size_bytes(), sbit, a, k, low);
-    r.advance(ubit - sbit);
-    return true;
-}
-
-bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
-#if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return gr_decode_bmi2(r, a, k, low, L);
-#endif
-    return gr_decode_portable(r, a, k, low, L);
 }
 
 }  // namespace kv::hawk

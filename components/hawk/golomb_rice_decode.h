@@ -13,7 +13,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "components/hawk/golomb_rice.h"
 
@@ -27,20 +26,11 @@ namespace kv::hawk {
 namespace {
 
 // Bits of buf (len bytes) from bit position `bit`: at least 57 of them (or all
-// that are left), zero beyond the end of the data.
+// that are left), zero beyond the end of the data (BitReader's window).
 KV_GR_ALWAYS_INLINE uint64_t gr_bits_at(const uint8_t *buf, size_t len, size_t bit) {
-    const size_t b = bit >> 3;
-    uint64_t v = 0;
-    if (b + 8 <= len) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, buf + b, 8);
-        } else {
-            for (int i = 7; i >= 0; i--) v = (v << 8) | buf[b + static_cast<size_t>(i)];
-        }
-    } else {
-        for (size_t i = len; i-- > b;) v = (v << 8) | buf[i];
-    }
-    return v >> (bit & 7);
+    BitReader r(buf, len);
+    r.advance(bit);
+    return r.peek();
 }
 
 // The unary parts of k values from bit ubit: a[i] <- the number of zero

@@ -23,7 +23,8 @@ size_t verify_scratch_bytes(unsigned logn);
 
 // The same as compile-time constants for callers' stack arrays (n = 2^logn;
 // each equals the matching *_scratch_bytes, checked by static_asserts).
-// Signing: three regions of 2n bytes (sign.cpp). Key generation: f, g, F,
+// Signing: three regions of 2n bytes (sign.cpp); verification: 2n bytes
+// and two n-word buffers (verify.cpp). Key generation: f, g, F,
 // G, and an area shared by the NTRU solver's working memory (rounded up to
 // the arena's 32-byte granule, common/stack_arena.h) and the public
 // quadratic form's buffers (32 n bytes).

@@ -15,7 +15,7 @@
 #include "common/cpu.h"
 #include "components/hawk/golomb_rice.h"
 #include "components/hawk/modp.h"
-#include "components/hawk/native/x86_64/kernels.h"
+#include "components/hawk/native/x86_64/golomb_kernels.h"
 #include "components/hawk/native/x86_64/norm_pairs_kernels.h"
 #include "components/hawk/native/x86_64/widen_kernels.h"
 #include "components/hawk/norm_pairs.h"

@@ -6,7 +6,7 @@
 // bytes, so one byte shuffle per 128-bit half puts each value's three bytes
 // in its lane and a per-lane shift aligns it. Same bits read, same values
 // and verdict.
-#include "components/hawk/native/x86_64/kernels.h"
+#include "components/hawk/native/x86_64/golomb_kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "common/cpu.h"
-#include "components/hawk/golomb_rice.h"
 #include "components/hawk/norm_kernel.h"
 #include "components/hawk/sampler_kernel.h"
 
@@ -23,8 +22,6 @@ void gf2_mul_acc_avx2(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_
 // Twin of norm_slots_portable (components/hawk/norm_kernel.h).
 [[nodiscard]] bool norm_slots_avx2(const uint32_t *Q, const uint32_t *A, uint32_t *E, const uint32_t *C, uint32_t *V,
                                    size_t n, const ModP &m, uint32_t *T);
-// Twin of gr_decode_portable (components/hawk/golomb_rice.h).
-[[nodiscard]] bool gr_decode_bmi2(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
 #endif
 
 }  // namespace kv::hawk
