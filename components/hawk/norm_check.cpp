@@ -4,71 +4,11 @@
 // components/hawk/norm_check.h.
 #include "components/hawk/norm_check.h"
 
-#include "common/cpu.h"
 #include "components/hawk/modp.h"
-#include "components/hawk/native/x86_64/kernels.h"
-#include "components/hawk/norm_kernel.h"
 #include "components/hawk/norm_pairs.h"
 #include "components/hawk/widen.h"
 
 namespace kv::hawk {
-namespace {
-
-// x^e in Montgomery form (x in Montgomery form).
-uint32_t mont_pow(uint32_t x, uint32_t e, const ModP &m) {
-    uint32_t r = m.one;
-    while (e) {
-        if (e & 1) r = mod31::mmul(r, x, m);
-        x = mod31::mmul(x, x, m);
-        e >>= 1;
-    }
-    return r;
-}
-
-}  // namespace
-
-uint32_t mont_inverse(uint32_t x, const ModP &m) { return mont_pow(x, m.p - 2, m); }
-
-bool norm_slots_portable(const uint32_t *Q, const uint32_t *A, uint32_t *E, const uint32_t *C, uint32_t *V,
-                         size_t n, const ModP &m, uint32_t *T) {
-    const uint32_t p = m.p;
-    // Batched inversion of Q into V.
-    uint32_t acc = m.one;
-    for (size_t i = 0; i < n; i++) {
-        V[i] = acc;
-        acc = mod31::mmul(acc, Q[i], m);
-    }
-    if (acc == 0) return false;
-    uint32_t inv = mont_inverse(acc, m);
-    for (size_t i = n; i-- > 0;) {
-        V[i] = mod31::mmul(V[i], inv, m);  // 1 / Q[i]
-        inv = mod31::mmul(inv, Q[i], m);
-    }
-    // d = w1 / q00 (into V), e = w0 + q01 d (into E).
-    for (size_t i = 0; i < n; i++) {
-        V[i] = mod31::mmul(C[i], V[i], m);
-        E[i] = mod31::add(E[i], mod31::mmul(A[i], V[i], m), p);
-    }
-    // Sum over one slot of each pair (k, n-1-k) of q00 e e* + d w1*.
-    uint32_t sum = 0;
-    for (size_t k = 0; k < n / 2; k++) {
-        const size_t r = n - 1 - k;
-        const uint32_t a = mod31::mmul(Q[k], mod31::mmul(E[k], E[r], m), m);
-        const uint32_t b = mod31::mmul(V[k], C[r], m);
-        sum = mod31::add(sum, mod31::add(a, b, p), p);
-    }
-    *T = mod31::mmul(sum, 1, m);
-    return true;
-}
-
-bool norm_slots(const uint32_t *Q, const uint32_t *A, uint32_t *E, const uint32_t *C, uint32_t *V, size_t n,
-                const ModP &m, uint32_t *T) {
-#if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return norm_slots_avx2(Q, A, E, C, V, n, m, T);
-#endif
-    return norm_slots_portable(Q, A, E, C, V, n, m, T);
-}
-
 namespace {
 
 // The slots of a polynomial from its source (plain values).

@@ -4,12 +4,21 @@
 
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/norm_pairs_kernels.h"
-#include "components/hawk/norm_kernel.h"
 
 namespace kv::hawk {
 
 using mod31::add;
 using mod31::mmul;
+
+uint32_t mont_inverse(uint32_t x, const ModP &m) {
+    // x^(p - 2) by squaring and multiplying (public data).
+    uint32_t r = m.one;
+    for (uint32_t e = m.p - 2; e != 0; e >>= 1) {
+        if (e & 1) r = mmul(r, x, m);
+        x = mmul(x, x, m);
+    }
+    return r;
+}
 
 void pairs_sq_add_portable(uint32_t *C, const uint32_t *P, size_t n, const ModP &m) {
     for (size_t k = 0; k < n / 2; k++) {

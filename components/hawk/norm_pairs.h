@@ -25,6 +25,9 @@ void pairs_cross(uint32_t *Y, const uint32_t *Z, uint32_t *V, size_t n, const Mo
 // when some Q[i] is zero (V is then unspecified).
 [[nodiscard]] bool batch_inverse(const uint32_t *Q, uint32_t *V, size_t count, const ModP &m);
 
+// 1 / x for x in Montgomery form (x^(p - 2)); 0 for x = 0.
+[[nodiscard]] uint32_t mont_inverse(uint32_t x, const ModP &m);
+
 void pairs_sq_add_portable(uint32_t *C, const uint32_t *P, size_t n, const ModP &m);
 [[nodiscard]] uint32_t dot_mont_portable(const uint32_t *a, const uint32_t *b, size_t count, const ModP &m);
 [[nodiscard]] uint32_t pairs_dot_portable(const uint32_t *A, const uint32_t *W, size_t n, const ModP &m);

@@ -12,7 +12,7 @@
 #include <immintrin.h>
 
 #include "common/native/x86_64/mod31_avx2.h"
-#include "components/hawk/norm_kernel.h"
+#include "components/hawk/norm_pairs.h"
 
 namespace kv::hawk {
 namespace {
