@@ -35,27 +35,28 @@ KV_GR_ALWAYS_INLINE uint64_t gr_bits_at(const uint8_t *buf, size_t len, size_t b
 
 // The unary parts of k values from bit ubit: a[i] <- the number of zero
 // bits before the i-th one bit. False when the data ends first or a count
-// reaches 2^zbits. On success ubit is just past the last code.
+// reaches 2^zbits. On success ubit is just past the last code. The one bits
+// of a window are taken lowest first (clearing each as it is read), so the
+// loop carries one cheap dependency per value.
 KV_GR_ALWAYS_INLINE bool gr_unary(const uint8_t *buf, size_t len, size_t &ubit, int16_t *a, size_t k, unsigned zbits) {
-    uint64_t uw = gr_bits_at(buf, len, ubit), seen = 0;
-    size_t used = 0;
-    for (size_t i = 0; i < k; i++) {
-        if (uw == 0) {
-            // No code ends in the rest of the window: a new one, which holds
-            // at least 57 bits (or all that is left); zbits <= 5, so one
-            // without a one bit fails the code.
-            ubit += used;
-            used = 0;
-            uw = gr_bits_at(buf, len, ubit);
-            if (uw == 0) return false;
+    uint64_t seen = 0;
+    size_t i = 0;
+    while (i < k) {
+        // A window holds at least 57 bits (or all that is left); zbits <= 5,
+        // so one without a one bit fails the code.
+        uint64_t w = gr_bits_at(buf, len, ubit);
+        if (w == 0) return false;
+        int last = -1;
+        while (w != 0 && i < k) {
+            const int pos = std::countr_zero(w);
+            const uint32_t z = static_cast<uint32_t>(pos - last - 1);
+            seen |= z;
+            a[i++] = static_cast<int16_t>(z);
+            last = pos;
+            w &= w - 1;
         }
-        const uint32_t z = static_cast<uint32_t>(std::countr_zero(uw));
-        uw = (uw >> z) >> 1;
-        used += z + 1;
-        seen |= z;
-        a[i] = static_cast<int16_t>(z);
+        ubit += static_cast<size_t>(last + 1);
     }
-    ubit += used;
     return (seen >> zbits) == 0;
 }
 
