@@ -31,8 +31,8 @@ KV_TARGET_AVX2 void combine_avx2(const uint8_t *buf, size_t sbit, int16_t *a, si
             shuf[4 * j + b] = b < 3 ? static_cast<uint8_t>(bit / 8 - base + b) : 0x80;
         shift[j] = bit % 8;
     }
-    const __m256i sh = _mm256_load_si256(reinterpret_cast<const __m256i *>(shuf));
-    const __m256i sv = _mm256_load_si256(reinterpret_cast<const __m256i *>(shift));
+    const __m256i sh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(shuf));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(shift));
     const __m256i lmask = _mm256_set1_epi32(static_cast<int>((1u << low) - 1));
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i one = _mm256_set1_epi32(1);

@@ -29,7 +29,7 @@ KV_TARGET_AVX2 inline void store_rev(uint32_t *a, size_t n, size_t k, __m256i v)
 
 KV_TARGET_AVX2 inline uint32_t lane_sum(__m256i v, const ModP &m) {
     alignas(32) uint32_t l[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(l), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(l), v);
     uint32_t s = 0;
     for (uint32_t x : l) s = mod31::add(s, x, m.p);
     return s;
@@ -83,7 +83,7 @@ KV_TARGET_AVX2 bool batch_inverse_avx2(const uint32_t *Q, uint32_t *V, size_t co
     // The chains' products L[j], their product, and each L[j]'s inverse as
     // the inverse of the whole times the other seven.
     alignas(32) uint32_t L[8], inv[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(L), acc);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(L), acc);
     uint32_t pre[9], suf[9];
     pre[0] = m.one;
     suf[8] = m.one;
@@ -92,7 +92,7 @@ KV_TARGET_AVX2 bool batch_inverse_avx2(const uint32_t *Q, uint32_t *V, size_t co
     if (pre[8] == 0) return false;
     const uint32_t inv_all = mont_inverse(pre[8], m);
     for (int j = 0; j < 8; j++) inv[j] = mod31::mmul(inv_all, mod31::mmul(pre[j], suf[j + 1], m), m);
-    __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i *>(inv));
+    __m256i iv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(inv));
     for (size_t i = count; i > 0;) {
         i -= 8;
         const __m256i q = load(Q + i);
