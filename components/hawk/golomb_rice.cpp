@@ -123,46 +123,4 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
     g.finish();
 }
 
-bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
-    if (r.remaining() < k * (low + 1)) return false;
-    // Sign bits, eight per byte, then the low parts: as many whole fields as
-    // one 57-bit window holds per read.
-    uint8_t signs[1024 / 8];
-    for (size_t i = 0; i < k / 8;) {
-        uint64_t w = r.peek();
-        const size_t take = k / 8 - i < 7 ? k / 8 - i : 7;
-        for (size_t t = 0; t < take; t++, w >>= 8) signs[i++] = static_cast<uint8_t>(w);
-        r.advance(8 * take);
-    }
-    const uint64_t lmask = (uint64_t{1} << low) - 1;
-    const size_t per = 57 / low;
-    for (size_t i = 0; i < k;) {
-        uint64_t w = r.peek();
-        const size_t take = k - i < per ? k - i : per;
-        for (size_t t = 0; t < take; t++, w >>= low) a[i++] = static_cast<int16_t>(w & lmask);
-        r.advance(low * take);
-    }
-    // Unary high parts: every code that ends inside the window, then a new window.
-    const uint32_t zmax = 1u << (L - low);
-    for (size_t i = 0; i < k;) {
-        uint64_t w = r.peek();
-        // w holds at least 57 bits of data (or all that is left), zero beyond;
-        // zmax <= 32, so a window without a one bit fails the code.
-        if (w == 0) return false;
-        size_t used = 0;
-        while (w != 0 && i < k) {
-            const uint32_t z = static_cast<uint32_t>(std::countr_zero(w));
-            if (z >= zmax) return false;
-            w = (w >> z) >> 1;
-            used += z + 1;
-            const int32_t m = static_cast<int32_t>((z << low) | static_cast<uint32_t>(a[i]));
-            const int32_t sg = -static_cast<int32_t>((signs[i >> 3] >> (i & 7)) & 1u);
-            a[i] = static_cast<int16_t>(m ^ sg);  // m, or -m - 1 for a set sign bit
-            i++;
-        }
-        r.advance(used);
-    }
-    return true;
-}
-
 }  // namespace kv::hawk

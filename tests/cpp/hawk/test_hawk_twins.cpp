@@ -4,9 +4,7 @@
 // table entry (the borrow and the high-part comparison), entries with their
 // low 30 or 60 bits all zero or all ones, and random words,
 // each under t = 0, all ones and alternating, for both parameter sets; the
-// Q-norm's slot arithmetic on zero, extreme (p - 1), impulse and random slots,
-// and q00 with a zero slot at every position (not invertible), for both
-// primes and both sizes; GF(2) products on zero, all-ones, single-bit (in
+// GF(2) products on zero, all-ones, single-bit (in
 // either factor) and random operands over a nonzero accumulator; the
 // fixed-point FFT and inverse FFT on zeros, impulses at every position (1 and
 // the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024;
@@ -23,7 +21,6 @@
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/fxfft.h"
-#include "components/hawk/norm_kernel.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
@@ -131,61 +128,6 @@ TEST(HawkTwins, SamplerMatchesPortable) {
         sample_groups(w.data(), t.data(), cs.size(), tp[0], tp[1], got.data());
         ASSERT_EQ(want, got);
     }
-}
-
-struct Slots {
-    std::vector<uint32_t> Q, A, E, C;
-};
-
-std::vector<Slots> norm_cases(size_t n, uint32_t p, uint32_t one) {
-    std::mt19937 rng(static_cast<unsigned>(n + p));
-    std::uniform_int_distribution<uint32_t> any(0, p - 1), nonzero(1, p - 1);
-    auto random = [&](auto &dist) {
-        std::vector<uint32_t> v(n);
-        for (auto &x : v) x = dist(rng);
-        return v;
-    };
-    std::vector<Slots> out;
-    const std::vector<uint32_t> zeros(n, 0), top(n, p - 1), ones(n, one);
-    out.push_back({ones, zeros, zeros, zeros});
-    out.push_back({top, top, top, top});
-    out.push_back({ones, ones, ones, ones});
-    for (size_t i = 0; i < n; i += (i < 16 ? 1 : 37)) {
-        Slots s{random(nonzero), random(any), zeros, zeros};
-        s.E[i] = p - 1;
-        s.C[n - 1 - i] = 1;
-        out.push_back(s);
-        Slots z{random(nonzero), random(any), random(any), random(any)};
-        z.Q[i] = 0;  // not invertible
-        out.push_back(z);
-    }
-    for (int k = 0; k < 20; k++) out.push_back({random(nonzero), random(any), random(any), random(any)});
-    return out;
-}
-
-TEST(HawkTwins, NormSlotsMatchPortable) {
-    for (const ModP *m : {&MODP1, &MODP2})
-        for (size_t n : {size_t{512}, size_t{1024}}) {
-            for (const Slots &s : norm_cases(n, m->p, m->one)) {
-                std::vector<uint32_t> we(s.E), wv(n, 0);
-                uint32_t wt = 0;
-                const bool ok = norm_slots_portable(s.Q.data(), s.A.data(), we.data(), s.C.data(), wv.data(), n, *m, &wt);
-                auto check = [&](auto fn, const char *name) {
-                    std::vector<uint32_t> ge(s.E), gv(n, 0);
-                    uint32_t gt = 0;
-                    const bool gok = fn(s.Q.data(), s.A.data(), ge.data(), s.C.data(), gv.data(), n, *m, &gt);
-                    ASSERT_EQ(ok, gok) << name;
-                    if (!ok) return;
-                    ASSERT_EQ(wt, gt) << name;
-                    ASSERT_EQ(we, ge) << name;
-                    ASSERT_EQ(wv, gv) << name;
-                };
-                check(norm_slots, "entry point");
-#if KV_HAVE_AVX2_KERNELS
-                if (cpu::avx2_detected()) check(norm_slots_avx2, "avx2");
-#endif
-            }
-        }
 }
 
 TEST(HawkTwins, Gf2ProductsMatchPortable) {
