@@ -31,43 +31,66 @@ BigPoly compact(Limb *dst, const BigPoly &p, size_t w) {
     return BigPoly{dst, p.n, w, p.bits};
 }
 
+// Moves the two polynomials a, b (stored anywhere above dst) to dst,
+// back to back, each with the fewest limbs its measured size needs; returns
+// the end of the moved data. Moves go downwards (dst <= a.d, dst <= b.d and
+// a lies below b).
+Limb *compact_pair(Limb *dst, BigPoly &a, BigPoly &b) {
+    size_t wa = limbs_for_bits(a.bits) < a.w ? limbs_for_bits(a.bits) : a.w;
+    size_t wb = limbs_for_bits(b.bits) < b.w ? limbs_for_bits(b.bits) : b.w;
+    a = compact(dst, a, wa);
+    b = compact(dst + a.n * wa, b, wb);
+    return dst + a.n * wa + b.n * wb;
+}
+
+// (fd, gd) <- level d of the field norm tower of (f, g): d field norms of the
+// int8 inputs, recomputed whenever a level is needed (only the level being
+// built and its parent are ever held). Placed at the arena's current mark;
+// the arena ends just past them. Returns false when the arena is exhausted.
+[[nodiscard]] bool tower_level(BigPoly &fd, BigPoly &gd, unsigned logn, unsigned d, const int8_t *f, const int8_t *g,
+                               Arena &arena) {
+    const size_t n = size_t{1} << logn;
+    fd = BigPoly{arena.take<Limb>(n), n, 1, 7};
+    gd = BigPoly{arena.take<Limb>(n), n, 1, 7};
+    if (fd.d == nullptr || gd.d == nullptr) return false;
+    Limb *base = fd.d;
+    for (size_t i = 0; i < n; i++) {
+        fd.d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
+        gd.d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
+    }
+    // Declassified: sizes of the inputs' coefficients (at most 7 bits).
+    fd.bits = declassify(poly_size(fd, nullptr));
+    gd.bits = declassify(poly_size(gd, nullptr));
+    for (unsigned j = 0; j < d; j++) {
+        const size_t m = n >> j;
+        const unsigned bf = 2 * fd.bits + log2_exact(m) + 1, bg = 2 * gd.bits + log2_exact(m) + 1;
+        BigPoly nf{arena.take<Limb>(m / 2 * limbs_for_bits(bf)), m / 2, limbs_for_bits(bf), bf};
+        BigPoly ng{arena.take<Limb>(m / 2 * limbs_for_bits(bg)), m / 2, limbs_for_bits(bg), bg};
+        if (nf.d == nullptr || ng.d == nullptr) return false;
+        // field_norm() sets the measured (declassified) sizes.
+        if (!field_norm(nf, fd, arena) || !field_norm(ng, gd, arena)) return false;
+        arena.release(arena.end_of(compact_pair(base, nf, ng)));
+        fd = nf;
+        gd = ng;
+    }
+    return true;
+}
+
 Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
                  Arena &arena) {
     size_t n = size_t{1} << logn;
-    // Layout (bottom up): the FFT roots, the tower of norms tf[0], tg[0], ...,
-    // tf[logn], tg[logn], then the ascent's F', G' and working area. Once a
-    // level d is solved, tf[d], tg[d] and everything deeper are dead: the
-    // solution moves down over them.
+    // Layout (bottom up): the FFT roots, the solution (F', G') of the level
+    // below, then the level being solved: its (f_d, g_d), recomputed from
+    // (f, g), and the working area of the lift and Reduce. No level of the
+    // norm tower is kept beyond its use.
     Cplx *T = arena.take<Cplx>(n);
     if (T == nullptr) return Status::kLimit;
     fft_roots(T, logn);
-    BigPoly tf[kMaxLogn + 1], tg[kMaxLogn + 1];
-    tf[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    tg[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    if (tf[0].d == nullptr || tg[0].d == nullptr) return Status::kLimit;
-    for (size_t i = 0; i < n; i++) {
-        tf[0].d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
-        tg[0].d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
-    }
-    // Declassified: sizes of the inputs' coefficients (at most 7 bits).
-    tf[0].bits = declassify(poly_size(tf[0], nullptr));
-    tg[0].bits = declassify(poly_size(tg[0], nullptr));
-
-    // Descent: the field norm tower.
-    for (unsigned d = 0; d < logn; d++) {
-        size_t m = n >> d;
-        unsigned bf = 2 * tf[d].bits + log2_exact(m) + 1, bg = 2 * tg[d].bits + log2_exact(m) + 1;
-        tf[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bf), bf};
-        tg[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bg), bg};
-        tf[d + 1].d = arena.take<Limb>(m / 2 * tf[d + 1].w);
-        tg[d + 1].d = arena.take<Limb>(m / 2 * tg[d + 1].w);
-        if (tf[d + 1].d == nullptr || tg[d + 1].d == nullptr) return Status::kLimit;
-        if (!field_norm(tf[d + 1], tf[d], arena) || !field_norm(tg[d + 1], tg[d], arena)) return Status::kLimit;
-    }
 
     // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
     // (F, G) = (v c, u c).
-    const BigPoly &x = tf[logn], &y = tg[logn];
+    BigPoly x, y;
+    if (!tower_level(x, y, logn, logn, f, g, arena)) return Status::kLimit;
     unsigned xy = x.bits > y.bits ? x.bits : y.bits;
     size_t xw = x.w > y.w ? x.w : y.w;
     size_t uw = limbs_for_bits(xy + 2);
@@ -85,12 +108,16 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     if (st != Status::kOk) return st;
     mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
     mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
+    // F', G' go down over the norms; the sizes stay the bound (xy + 34 bits).
+    Fp = compact(x.d, Fp, wout);
+    Gp = compact(x.d + wout, Gp, wout);
     arena.release(arena.end_of(Gp.d + wout));
 
     // Ascent.
     for (unsigned d = logn; d-- > 0;) {
         size_t m = n >> d;
-        const BigPoly &fd = tf[d], &gd = tg[d];
+        BigPoly fd, gd;
+        if (!tower_level(fd, gd, logn, d, f, g, arena)) return Status::kLimit;
         unsigned bu1 = product_bits(Fp.bits, gd.bits, m / 2), bu2 = product_bits(Gp.bits, fd.bits, m / 2);
         unsigned bu = bu1 > bu2 ? bu1 : bu2;
         size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
@@ -102,9 +129,8 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
         if (Fu.bits > sf + kSlackBits) return Status::kLimit;  // sizes are declassified
         size_t w = limbs_for_bits(Fu.bits);
-        // Level d-1 needs tf[0..d-1], tg[0..d-1] and this solution: it goes
-        // where tf[d] starts (for d = 0, where F' was). Moves go downwards.
-        Limb *dst = d > 0 ? tf[d].d : Fp.d;
+        // The next level needs only this solution: it goes where F' was.
+        Limb *dst = Fp.d;
         Fp = compact(dst, Fu, w);
         Gp = compact(dst + m * w, Gu, w);
         arena.release(arena.end_of(dst + 2 * m * w));
