@@ -64,7 +64,9 @@ size_t rns_primes(unsigned bits);
 // (Algorithm 6, lines 11-12). out.w must hold product_bits(Fp.bits, g.bits, m/2).
 [[nodiscard]] bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
 
-// T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
+// T[k] = exp(i*pi*k/n) for k <= n/4 (fft_roots_count(logn) entries): the
+// table from which the FFTs of every size up to n take their roots.
+size_t fft_roots_count(unsigned logn);
 void fft_roots(Cplx *T, unsigned logn);
 // In place: c[0..m/2) holds a real polynomial a[0..m) half-packed,
 // c[k] = (a_k, a_{k+m/2}), and receives its values at the roots of x^m+1 (one

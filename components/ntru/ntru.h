@@ -13,10 +13,13 @@
 // degree >= 64 use NTTs modulo up to 24 primes below 2^31 and the CRT; smaller
 // ones use schoolbook on 31-bit limbs.
 //
-// Memory: the tower of norms is kept while the ascent needs it; once level d
-// is solved, its norms and the deeper ones are overwritten by the solution.
-// The Babai FFT runs in place on half-packed real polynomials, and residue
-// products build their CRT result in the output (mixed radix), so no
+// Memory: no tower of norms is kept: each level's (f_d, g_d) is recomputed
+// from (f, g) when the ascent reaches it, and only the solution of the level
+// below is carried up. Reduce holds three FFT buffers per round (the
+// transforms of f and g are recomputed rather than kept) and reuses them for
+// the exact products k f, k g. The FFT roots table covers an eighth of the
+// circle. The Babai FFT runs in place on half-packed real polynomials, and
+// residue products build their CRT result in the output (mixed radix), so no
 // per-prime residue table is kept.
 //
 // Secret data: arithmetic is branch-free and index-free on coefficient values.
@@ -38,8 +41,8 @@ constexpr unsigned kMaxLogn = 10;
 
 // Bytes of scratch with which solve() handles the keys of Falcon and HAWK
 // (logn in 1..10; 0 for other logn); a constant expression, so callers size
-// stack areas with it: 100 n + 4096 bytes (n = 2^logn), e.g. 55296 for
-// n = 512 and 106496 for n = 1024. An input whose working set exceeds the
+// stack areas with it: 52 n + 4096 bytes (n = 2^logn), e.g. 30720 for
+// n = 512 and 57344 for n = 1024. An input whose working set exceeds the
 // area given (far larger coefficients than the schemes' keys have) makes
 // solve() fail cleanly; key generation then draws new f, g, as it does for
 // every failure of the solver.

@@ -113,14 +113,13 @@ constexpr size_t scratch_model_any_input(unsigned logn) {
 
 // Working memory of solve() for the keys of Falcon and HAWK. Their
 // coefficients stay within one or two limbs at the top level, where the peak
-// lies: during the top Reduce, the FFT roots (16 n bytes), f and g (8 n), F'
-// and G' of the level below (4 n), the unreduced F and G (16 n), the Babai
-// FFT buffers (32 n), k (4 n), k f (8 n) and the residue product's buffers
-// (12 n): 100 n bytes (measured: exactly that, plus a few bytes, for every
-// one of thousands of random keys and of the reference keys, n = 32..1024),
-// plus 4 KiB for alignment and keys with wider coefficients. Levels below
-// the top use less: the tower shrinks as the solution moves down over it.
-constexpr size_t scratch_model_keys(unsigned logn) { return 100 * (size_t{1} << logn) + 4096; }
+// lies: during the top Reduce, the FFT roots (n/4 + 1 entries, 4 n bytes),
+// f and g (8 n), the unreduced F and G (16 n), and the larger of Reduce's
+// three FFT buffers (24 n) and k with k f and the residue product's buffers
+// that replace them: 52 n bytes (measured: that, plus a few bytes, for
+// random Falcon and HAWK keys, n = 512 and 1024), plus 4 KiB for alignment
+// and keys with wider coefficients. Levels below the top use less.
+constexpr size_t scratch_model_keys(unsigned logn) { return 52 * (size_t{1} << logn) + 4096; }
 
 }  // namespace detail
 

@@ -83,7 +83,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     // below, then the level being solved: its (f_d, g_d), recomputed from
     // (f, g), and the working area of the lift and Reduce. No level of the
     // norm tower is kept beyond its use.
-    Cplx *T = arena.take<Cplx>(n);
+    Cplx *T = arena.take<Cplx>(fft_roots_count(logn));
     if (T == nullptr) return Status::kLimit;
     fft_roots(T, logn);
 
@@ -125,12 +125,21 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         BigPoly Gu{arena.take<Limb>(m * wU), m, wU, bu};
         if (Fu.d == nullptr || Gu.d == nullptr) return Status::kLimit;
         if (!lift(Fu, Fp, gd, arena) || !lift(Gu, Gp, fd, arena)) return Status::kLimit;
+        // F', G' are dead: (f_d, g_d) and the unreduced (F, G) move down over them.
+        Limb *lo = Fp.d;
+        size_t shift = static_cast<size_t>(fd.d - lo);
+        std::memmove(lo, fd.d, static_cast<size_t>(Gu.d + m * wU - fd.d) * sizeof(Limb));
+        gd.d -= shift;
+        Fu.d -= shift;
+        Gu.d -= shift;
+        fd.d = lo;
+        arena.release(arena.end_of(Gu.d + m * wU));
         if (!reduce(Fu, Gu, fd, gd, T, logn, arena)) return Status::kLimit;
         unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
         if (Fu.bits > sf + kSlackBits) return Status::kLimit;  // sizes are declassified
         size_t w = limbs_for_bits(Fu.bits);
         // The next level needs only this solution: it goes where F' was.
-        Limb *dst = Fp.d;
+        Limb *dst = lo;
         Fp = compact(dst, Fu, w);
         Gp = compact(dst + m * w, Gu, w);
         arena.release(arena.end_of(dst + 2 * m * w));
