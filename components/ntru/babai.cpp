@@ -51,18 +51,17 @@ inline double pick_nonneg(double a, double b, bool larger) {
 }
 
 // c <- FFT of the polynomial p shifted right by e bits.
-void to_fft(Cplx *c, const BigPoly &p, unsigned e, const Cplx *T, unsigned logn) {
+void to_fft(Cplx *c, const BigPoly &p, unsigned e) {
     const size_t N = p.n / 2;
     for (size_t i = 0; i < N; i++)
         c[i] = Cplx{static_cast<double>(big_shr_i64(p.coef(i), p.w, e)),
                     static_cast<double>(big_shr_i64(p.coef(i + N), p.w, e))};
-    fft_forward(c, p.n, T, logn);
+    fft_forward(c, p.n);
 }
 
 }  // namespace
 
-bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
-            Arena &arena) {
+bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena) {
     size_t m = f.n, N = m / 2;
     size_t mark = arena.mark();
     unsigned sf = f.bits > g.bits ? f.bits : g.bits;
@@ -91,20 +90,20 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         // A <- (F f* + G g*) / (f f* + g g*) at each root, with F, G scaled by
         // 2^-eF and f, g by 2^-ef; f's transform is computed twice (for the
         // numerator and the denominator) rather than kept.
-        to_fft(A, F, eF, T, logn);
-        to_fft(B, f, ef, T, logn);
+        to_fft(A, F, eF);
+        to_fft(B, f, ef);
         for (size_t j = 0; j < N; j++) {
             Cplx a = A[j], x = B[j];
             A[j] = Cplx{a.re * x.re + a.im * x.im, a.im * x.re - a.re * x.im};
         }
-        to_fft(B, G, eF, T, logn);
-        to_fft(C, g, ef, T, logn);
+        to_fft(B, G, eF);
+        to_fft(C, g, ef);
         for (size_t j = 0; j < N; j++) {
             Cplx b = B[j], y = C[j];
             A[j].re += b.re * y.re + b.im * y.im;
             A[j].im += b.im * y.re - b.re * y.im;
         }
-        to_fft(B, f, ef, T, logn);
+        to_fft(B, f, ef);
         double dmin = INFINITY;  // d >= 0 (a sum of squares), or NaN (then rejected below)
         for (size_t j = 0; j < N; j++) {
             double d = B[j].re * B[j].re + B[j].im * B[j].im + C[j].re * C[j].re + C[j].im * C[j].im;
@@ -114,7 +113,7 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         }
         // Declassified failure decision: f and g vanish together at a root.
         if (declassify(!(dmin > 0.0))) return false;
-        fft_inverse(A, m, T, logn);
+        fft_inverse(A, m);
         // k_real, half-packed in A: coefficient i is rd(i).
         auto rd = [A, N](size_t i) { return i < N ? A[i].re : A[i - N].im; };
         // k_real = rd * 2^E.

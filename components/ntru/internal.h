@@ -64,24 +64,28 @@ size_t rns_primes(unsigned bits);
 // (Algorithm 6, lines 11-12). out.w must hold product_bits(Fp.bits, g.bits, m/2).
 [[nodiscard]] bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
 
-// T[k] = exp(i*pi*k/n) for k <= n/4 (fft_roots_count(logn) entries): the
-// table from which the FFTs of every size up to n take their roots.
-size_t fft_roots_count(unsigned logn);
-void fft_roots(Cplx *T, unsigned logn);
 // In place: c[0..m/2) holds a real polynomial a[0..m) half-packed,
 // c[k] = (a_k, a_{k+m/2}), and receives its values at the roots of x^m+1 (one
 // of each conjugate pair), in an internal order shared with fft_inverse.
-void fft_forward(Cplx *c, size_t m, const Cplx *T, unsigned logn);
+void fft_forward(Cplx *c, size_t m);
 // In place: c (an FFT) <- the half-packed real polynomial whose FFT it is.
-void fft_inverse(Cplx *c, size_t m, const Cplx *T, unsigned logn);
+void fft_inverse(Cplx *c, size_t m);
 
 // Algorithm 7 Reduce: repeatedly (F, G) -= k*(f, g) with k rounded from
 // (F f* + G g*)/(f f* + g g*) in floating point, scaled to shrink F, G by about
 // 29 bits per round, until k = 0. F and G keep their storage (w limbs);
 // F.bits/G.bits are set to the measured final size. Returns false when the
 // arena is exhausted or F, G do not fit their storage.
-[[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
-            Arena &arena);
+[[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena);
+
+// The top level of the ascent (top.cpp): from the solution (F', G') of
+// degree n/2 (one limb per coefficient, |F'_i|, |G'_i| < 2^30, G' stored
+// right after F'; their storage is overwritten), the lift and Reduce at
+// degree n modulo a single prime, then the checks of the result: the
+// equation f G - g F = c (verified exactly) and the bound. Writes F, G only
+// on success. Returns kLimit when a size limit of this method is exceeded.
+Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const int8_t *g, unsigned logn, uint32_t c,
+                 int32_t bound, int16_t *F, int16_t *G, Arena &arena);
 
 // Extended GCD at degree 1 (Falcon specification section 4.4.3, binary GCD,
 // grouped 31 steps at a time, fixed iteration count for the public sizes):

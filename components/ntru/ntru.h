@@ -11,14 +11,20 @@
 // 62 bits of the coefficients, scaled to remove about 29 bits per round, and
 // (F, G) -= k (f, g) is applied exactly; rounds repeat until k = 0. Products of
 // degree >= 64 use NTTs modulo up to 24 primes below 2^31 and the CRT; smaller
-// ones use schoolbook on 31-bit limbs.
+// ones use schoolbook on 31-bit limbs. At the top degree (where F, G end
+// small) the lift and Reduce work in single words modulo one prime: the
+// numerator F f* + G g* and the denominator are exact there, the quotient is
+// rounded with one FFT, and the result is accepted after an exact check of
+// f G - g F = c (components/ntru/top.cpp); inputs that exceed that method's
+// word sizes (never the schemes' keys) are solved again with big integers at
+// the top, given scratch_bytes_any_input() bytes.
 //
 // Memory: no tower of norms is kept: each level's (f_d, g_d) is recomputed
 // from (f, g) when the ascent reaches it, and only the solution of the level
 // below is carried up. Reduce holds three FFT buffers per round (the
 // transforms of f and g are recomputed rather than kept) and reuses them for
-// the exact products k f, k g. The FFT roots table covers an eighth of the
-// circle. The Babai FFT runs in place on half-packed real polynomials, and
+// the exact products k f, k g. The FFT roots and the NTT tables of the top
+// level are compile-time tables. The Babai FFT runs in place on half-packed real polynomials, and
 // residue products build their CRT result in the output (mixed radix), so no
 // per-prime residue table is kept.
 //
@@ -41,8 +47,8 @@ constexpr unsigned kMaxLogn = 10;
 
 // Bytes of scratch with which solve() handles the keys of Falcon and HAWK
 // (logn in 1..10; 0 for other logn); a constant expression, so callers size
-// stack areas with it: 52 n + 4096 bytes (n = 2^logn), e.g. 30720 for
-// n = 512 and 57344 for n = 1024. An input whose working set exceeds the
+// stack areas with it: 28 n + 4096 bytes (n = 2^logn), e.g. 18432 for
+// n = 512 and 32768 for n = 1024. An input whose working set exceeds the
 // area given (far larger coefficients than the schemes' keys have) makes
 // solve() fail cleanly; key generation then draws new f, g, as it does for
 // every failure of the solver.

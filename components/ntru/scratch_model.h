@@ -111,15 +111,15 @@ constexpr size_t scratch_model_any_input(unsigned logn) {
     return total + 8 + work + 4096;
 }
 
-// Working memory of solve() for the keys of Falcon and HAWK. Their
-// coefficients stay within one or two limbs at the top level, where the peak
-// lies: during the top Reduce, the FFT roots (n/4 + 1 entries, 4 n bytes),
-// f and g (8 n), the unreduced F and G (16 n), and the larger of Reduce's
-// three FFT buffers (24 n) and k with k f and the residue product's buffers
-// that replace them: 52 n bytes (measured: that, plus a few bytes, for
-// random Falcon and HAWK keys, n = 512 and 1024), plus 4 KiB for alignment
-// and keys with wider coefficients. Levels below the top use less.
-constexpr size_t scratch_model_keys(unsigned logn) { return 52 * (size_t{1} << logn) + 4096; }
+// Working memory of solve() for the keys of Falcon and HAWK. The peak lies
+// one level below the top (degree n/2, where coefficients take one or two
+// limbs): F' and G' of degree n/4 (2 n bytes), f and g (4 n), the unreduced
+// F and G (8 n), and the larger of Reduce's three FFT buffers (12 n) and k
+// with k f and the residue product's buffers that replace them: 26 n to
+// 28 n bytes (measured: 28 n plus a few bytes for random Falcon and HAWK
+// keys, n = 512 and 1024). The top level works in single words modulo a
+// prime (20 n). Plus 4 KiB for alignment and keys with wider coefficients.
+constexpr size_t scratch_model_keys(unsigned logn) { return 28 * (size_t{1} << logn) + 4096; }
 
 }  // namespace detail
 

@@ -77,15 +77,12 @@ Limb *compact_pair(Limb *dst, BigPoly &a, BigPoly &b) {
 }
 
 Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
-                 Arena &arena) {
+                   bool word_top, Arena &arena) {
     size_t n = size_t{1} << logn;
-    // Layout (bottom up): the FFT roots, the solution (F', G') of the level
+    // Layout (bottom up): the solution (F', G') of the level
     // below, then the level being solved: its (f_d, g_d), recomputed from
     // (f, g), and the working area of the lift and Reduce. No level of the
     // norm tower is kept beyond its use.
-    Cplx *T = arena.take<Cplx>(fft_roots_count(logn));
-    if (T == nullptr) return Status::kLimit;
-    fft_roots(T, logn);
 
     // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
     // (F, G) = (v c, u c).
@@ -108,14 +105,20 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     if (st != Status::kOk) return st;
     mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
     mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
-    // F', G' go down over the norms; the sizes stay the bound (xy + 34 bits).
-    Fp = compact(x.d, Fp, wout);
-    Gp = compact(x.d + wout, Gp, wout);
-    arena.release(arena.end_of(Gp.d + wout));
+    // F', G' go down over the norms, with their measured size (declassified,
+    // like every level's size: it sizes the next level).
+    Fp.bits = Gp.bits = declassify(poly_size(Fp, &Gp));
+    arena.release(arena.end_of(compact_pair(x.d, Fp, Gp)));
 
     // Ascent.
     for (unsigned d = logn; d-- > 0;) {
         size_t m = n >> d;
+        // The top level in single words when F', G' fit them (always for keys).
+        if (d == 0 && word_top && Fp.bits <= 30) {
+            Limb *end = compact_pair(Fp.d, Fp, Gp);
+            arena.release(arena.end_of(end));
+            return solve_top(Fp, Gp, f, g, logn, c, bound, F, G, arena);
+        }
         BigPoly fd, gd;
         if (!tower_level(fd, gd, logn, d, f, g, arena)) return Status::kLimit;
         unsigned bu1 = product_bits(Fp.bits, gd.bits, m / 2), bu2 = product_bits(Gp.bits, fd.bits, m / 2);
@@ -134,7 +137,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         Gu.d -= shift;
         fd.d = lo;
         arena.release(arena.end_of(Gu.d + m * wU));
-        if (!reduce(Fu, Gu, fd, gd, T, logn, arena)) return Status::kLimit;
+        if (!reduce(Fu, Gu, fd, gd, arena)) return Status::kLimit;
         unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
         if (Fu.bits > sf + kSlackBits) return Status::kLimit;  // sizes are declassified
         size_t w = limbs_for_bits(Fu.bits);
@@ -172,7 +175,18 @@ Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, 
                     uint8_t *scratch, size_t scratch_len) {
     if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
     Arena arena(scratch, scratch_len);
-    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
+    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, true, arena);
+    if (st == Status::kLimit) {
+        // A size limit of the single-word top level (never met by the
+        // schemes' keys): the whole solve again, with big integers at the top
+        // too (which needs the larger scratch of scratch_bytes_any_input()).
+        Arena again(scratch, scratch_len);
+        st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, false, again);
+        if (again.peak() > arena.peak()) {
+            secure_zero(again.base(), again.peak());
+            return st;
+        }
+    }
     secure_zero(arena.base(), arena.peak());
     return st;
 }

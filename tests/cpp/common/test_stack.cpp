@@ -63,10 +63,10 @@ struct Limit {
     Ops held;
 };
 const Limit kLimits[] = {
-    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {44 * KB, 0, 0}},
-    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {70 * KB, 0, 0}},
-    {"hawk512", {13319 + 16 * KB, 3079 + 16 * KB, 5127 + 16 * KB}, {38 * KB, 0, 0}},
-    {"hawk1024", {26631 + 16 * KB, 6151 + 16 * KB, 10247 + 16 * KB}, {67 * KB, 26 * KB, 36 * KB}},
+    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {32 * KB, 0, 0}},
+    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {45 * KB, 0, 0}},
+    {"hawk512", {13319 + 16 * KB, 3079 + 16 * KB, 5127 + 16 * KB}, {}},
+    {"hawk1024", {26631 + 16 * KB, 6151 + 16 * KB, 10247 + 16 * KB}, {0, 26 * KB, 36 * KB}},
     {"mldsa44", {37 * KB, 51 * KB, 35 * KB}, {}},
     {"mldsa65", {60 * KB, 78 * KB, 57 * KB}, {}},
     {"mldsa87", {97 * KB, kAnyOperation, 92 * KB}, {}},
