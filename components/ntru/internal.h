@@ -15,6 +15,23 @@ namespace kv::ntru {
 // for arguments out of range, scratch too small or an internal size limit.
 enum class Status { kOk, kNoSolution, kOverBound, kLimit };
 
+// Where the solution goes: int16 coefficients (F16, G16) or int8 ones (F8,
+// G8, for bounds up to 127); the other pair is null.
+struct Output {
+    int16_t *F16, *G16;
+    int8_t *F8, *G8;
+    // Coefficient i of F and G (values within the caller's bound).
+    void put(size_t i, int32_t Fi, int32_t Gi) const {
+        if (F16 != nullptr) {  // public: the caller's choice of type
+            F16[i] = static_cast<int16_t>(Fi);
+            G16[i] = static_cast<int16_t>(Gi);
+        } else {
+            F8[i] = static_cast<int8_t>(Fi);
+            G8[i] = static_cast<int8_t>(Gi);
+        }
+    }
+};
+
 // solve() with the reason of a failure (same arguments and outputs).
 Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
                     int16_t *G, uint8_t *scratch, size_t scratch_len);
@@ -85,7 +102,7 @@ void fft_inverse(Cplx *c, size_t m);
 // equation f G - g F = c (verified exactly) and the bound. Writes F, G only
 // on success. Returns kLimit when a size limit of this method is exceeded.
 Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const int8_t *g, unsigned logn, uint32_t c,
-                 int32_t bound, int16_t *F, int16_t *G, Arena &arena);
+                 int32_t bound, const Output &out, Arena &arena);
 
 // Extended GCD at degree 1 (Falcon specification section 4.4.3, binary GCD,
 // grouped 31 steps at a time, fixed iteration count for the public sizes):

@@ -47,8 +47,8 @@ constexpr unsigned kMaxLogn = 10;
 
 // Bytes of scratch with which solve() handles the keys of Falcon and HAWK
 // (logn in 1..10; 0 for other logn); a constant expression, so callers size
-// stack areas with it: 28 n + 4096 bytes (n = 2^logn), e.g. 18432 for
-// n = 512 and 32768 for n = 1024. An input whose working set exceeds the
+// stack areas with it: 24 n + 256 bytes (n = 2^logn >= 256; 24 n + 1024
+// below), e.g. 12544 for n = 512 and 24832 for n = 1024. An input whose working set exceeds the
 // area given (far larger coefficients than the schemes' keys have) makes
 // solve() fail cleanly; key generation then draws new f, g, as it does for
 // every failure of the solver.
@@ -82,5 +82,10 @@ constexpr size_t scratch_bytes_any_input(unsigned logn) {
 // (f, g) there by more than 96 bits.
 [[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len);
+
+// The same with F, G as int8 coefficients, for bounds up to 127 (Falcon and
+// HAWK keys); a larger bound returns false.
+[[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int8_t *F, int8_t *G,
+                         uint8_t *scratch, size_t scratch_len);
 
 }  // namespace kv::ntru

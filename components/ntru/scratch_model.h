@@ -113,13 +113,18 @@ constexpr size_t scratch_model_any_input(unsigned logn) {
 
 // Working memory of solve() for the keys of Falcon and HAWK. The peak lies
 // one level below the top (degree n/2, where coefficients take one or two
-// limbs): F' and G' of degree n/4 (2 n bytes), f and g (4 n), the unreduced
-// F and G (8 n), and the larger of Reduce's three FFT buffers (12 n) and k
-// with k f and the residue product's buffers that replace them: 26 n to
-// 28 n bytes (measured: 28 n plus a few bytes for random Falcon and HAWK
-// keys, n = 512 and 1024). The top level works in single words modulo a
-// prime (20 n). Plus 4 KiB for alignment and keys with wider coefficients.
-constexpr size_t scratch_model_keys(unsigned logn) { return 28 * (size_t{1} << logn) + 4096; }
+// limbs): f and g (4 n bytes), the unreduced F and G (8 n), and the larger
+// of Reduce's three FFT buffers (12 n) and k with k f and the residue
+// product's buffers that replace them: 24 n bytes (measured: 24 n plus 8
+// bytes for random Falcon and HAWK keys and the reference keys, n = 512 and
+// 1024). The top level works in single words modulo a prime (20 n), and the
+// first field norm too. Plus 256 bytes for the arena's alignment, or 1 KiB
+// below n = 256, where the deep levels weigh more (up to 620 bytes at
+// n = 2, 30 n at n = 64). A key whose coefficients need a limb more
+// somewhere fails cleanly (key generation then draws again).
+constexpr size_t scratch_model_keys(unsigned logn) {
+    return 24 * (size_t{1} << logn) + (logn >= 8 ? 256 : 1024);
+}
 
 }  // namespace detail
 

@@ -7,6 +7,7 @@
 // of each level, and scratch_bytes() bounds them for every int8 input.
 #include <cstring>
 
+#include "common/mod31_tables.h"
 #include "common/secure_zero.h"
 #include "components/ntru/internal.h"
 #include "components/ntru/ntru.h"
@@ -47,21 +48,58 @@ Limb *compact_pair(Limb *dst, BigPoly &a, BigPoly &b) {
 // int8 inputs, recomputed whenever a level is needed (only the level being
 // built and its parent are ever held). Placed at the arena's current mark;
 // the arena ends just past them. Returns false when the arena is exhausted.
+// p <- N(a) (n/2 coefficients, one limb each) for the int8 polynomial a of
+// degree n, in single words modulo p1: N(a)(x^2) = a(x) a(-x), and the
+// coefficients of N(a) stay below n 128^2 <= 2^24 < p1/2, so the residues
+// give them exactly. Uses n words at p.
+void norm_of_int8(Limb *p, const int8_t *a, unsigned logn) {
+    const mod31::PrimeTables &P = mod31::PRIME1;
+    const size_t n = size_t{1} << logn, h = n / 2;
+    for (size_t i = 0; i < n; i++) p[i] = mod31::from_signed(a[i], P.p);
+    mod31::ntt(p, logn, P.gm, P);
+    // Slots 2j and 2j+1 hold a at two opposite roots, whose common square is
+    // slot j of the half-size transform.
+    for (size_t j = 0; j < h; j++) p[j] = mod31::mmul(mod31::mmul(p[2 * j], p[2 * j + 1], P), P.r2, P);
+    mod31::intt(p, logn - 1, P.igm, P);
+    mod31::mul_scalar(p, P.ninv[logn - 1], h, P);
+    for (size_t j = 0; j < h; j++) p[j] = static_cast<Limb>(mod31::to_signed(p[j], P.p)) & kLimbMask;
+}
+
+// (fd, gd) <- level d of the field norm tower of (f, g): d field norms of the
+// int8 inputs, recomputed whenever a level is needed (only the level being
+// built and its parent are ever held); the first norm works in single words.
+// Placed at the arena's current mark; the arena ends just past them. Returns
+// false when the arena is exhausted.
 [[nodiscard]] bool tower_level(BigPoly &fd, BigPoly &gd, unsigned logn, unsigned d, const int8_t *f, const int8_t *g,
                                Arena &arena) {
     const size_t n = size_t{1} << logn;
-    fd = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    gd = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    if (fd.d == nullptr || gd.d == nullptr) return false;
-    Limb *base = fd.d;
-    for (size_t i = 0; i < n; i++) {
-        fd.d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
-        gd.d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
+    unsigned j = 0;
+    if (d == 0) {
+        fd = BigPoly{arena.take<Limb>(n), n, 1, 7};
+        gd = BigPoly{arena.take<Limb>(n), n, 1, 7};
+        if (fd.d == nullptr || gd.d == nullptr) return false;
+        for (size_t i = 0; i < n; i++) {
+            fd.d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
+            gd.d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
+        }
+    } else {
+        const size_t h = n / 2;
+        fd = BigPoly{arena.take<Limb>(n), h, 1, 0};
+        if (fd.d == nullptr) return false;
+        norm_of_int8(fd.d, f, logn);
+        arena.release(arena.end_of(fd.d + h));
+        gd = BigPoly{arena.take<Limb>(n), h, 1, 0};
+        if (gd.d == nullptr) return false;
+        norm_of_int8(gd.d, g, logn);
+        arena.release(arena.end_of(gd.d + h));
+        j = 1;
     }
-    // Declassified: sizes of the inputs' coefficients (at most 7 bits).
+    Limb *base = fd.d;
+    // Declassified: the coefficient sizes of each level size the next one's
+    // buffers and loops (at most 7 bits for the inputs).
     fd.bits = declassify(poly_size(fd, nullptr));
     gd.bits = declassify(poly_size(gd, nullptr));
-    for (unsigned j = 0; j < d; j++) {
+    for (; j < d; j++) {
         const size_t m = n >> j;
         const unsigned bf = 2 * fd.bits + log2_exact(m) + 1, bg = 2 * gd.bits + log2_exact(m) + 1;
         BigPoly nf{arena.take<Limb>(m / 2 * limbs_for_bits(bf)), m / 2, limbs_for_bits(bf), bf};
@@ -76,7 +114,7 @@ Limb *compact_pair(Limb *dst, BigPoly &a, BigPoly &b) {
     return true;
 }
 
-Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
+Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, const Output &out,
                    bool word_top, Arena &arena) {
     size_t n = size_t{1} << logn;
     // Layout (bottom up): the solution (F', G') of the level
@@ -117,7 +155,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         if (d == 0 && word_top && Fp.bits <= 30) {
             Limb *end = compact_pair(Fp.d, Fp, Gp);
             arena.release(arena.end_of(end));
-            return solve_top(Fp, Gp, f, g, logn, c, bound, F, G, arena);
+            return solve_top(Fp, Gp, f, g, logn, c, bound, out, arena);
         }
         BigPoly fd, gd;
         if (!tower_level(fd, gd, logn, d, f, g, arena)) return Status::kLimit;
@@ -163,25 +201,24 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     // Declassified rejection decision: the solution exceeds the bound.
     if (declassify(over != 0)) return Status::kOverBound;
     for (size_t i = 0; i < n; i++) {
-        F[i] = static_cast<int16_t>(static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1);
-        G[i] = static_cast<int16_t>(static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1);
+        out.put(i, static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1, static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1);
     }
     return Status::kOk;
 }
 
-}  // namespace
-
-Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
-                    uint8_t *scratch, size_t scratch_len) {
+// solve_status() for either output type.
+Status solve_to(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, const Output &out,
+                uint8_t *scratch, size_t scratch_len) {
     if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
+    if (out.F8 != nullptr && bound > 127) return Status::kLimit;
     Arena arena(scratch, scratch_len);
-    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, true, arena);
+    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, out, true, arena);
     if (st == Status::kLimit) {
         // A size limit of the single-word top level (never met by the
         // schemes' keys): the whole solve again, with big integers at the top
         // too (which needs the larger scratch of scratch_bytes_any_input()).
         Arena again(scratch, scratch_len);
-        st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, false, again);
+        st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, out, false, again);
         if (again.peak() > arena.peak()) {
             secure_zero(again.base(), again.peak());
             return st;
@@ -191,9 +228,21 @@ Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, 
     return st;
 }
 
+}  // namespace
+
+Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
+                    uint8_t *scratch, size_t scratch_len) {
+    return solve_to(logn, f, g, c, bound, Output{F, G, nullptr, nullptr}, scratch, scratch_len);
+}
+
 bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len) {
     return solve_status(logn, f, g, c, bound, F, G, scratch, scratch_len) == Status::kOk;
+}
+
+bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int8_t *F, int8_t *G,
+           uint8_t *scratch, size_t scratch_len) {
+    return solve_to(logn, f, g, c, bound, Output{nullptr, nullptr, F, G}, scratch, scratch_len) == Status::kOk;
 }
 
 }  // namespace kv::ntru

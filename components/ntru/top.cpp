@@ -80,7 +80,7 @@ void store16(int16_t *dst, const uint32_t *src, size_t n) {
 }  // namespace
 
 Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const int8_t *g, unsigned logn, uint32_t c,
-                 int32_t bound, int16_t *F, int16_t *G, Arena &arena) {
+                 int32_t bound, const Output &out, Arena &arena) {
     const PrimeTables &P = mod31::PRIME1;
     const size_t n = size_t{1} << logn, h = n / 2, N = n / 2;
     // F' and G' are public-size words (|F'_i| < 2^30): residues, then their
@@ -270,8 +270,7 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
     }
     // Declassified rejection decision: the solution exceeds the bound.
     if (declassify(over != 0)) return Status::kOverBound;
-    std::memcpy(F, Fs, n * sizeof(int16_t));
-    std::memcpy(G, Gs, n * sizeof(int16_t));
+    for (size_t i = 0; i < n; i++) out.put(i, Fs[i], Gs[i]);
     return Status::kOk;
 }
 

@@ -6,8 +6,8 @@
 // Limits: the figures promised to callers. No operation may use more than
 // ML-DSA-87 signing's 121,464 bytes, so a thread with that much free stack can
 // call anything; families with figures of their own have tighter rows. Some
-// Falcon and HAWK operations are still above their own figures: the table
-// holds them where they stand and the run prints them.
+// HAWK operations are still above their own figures: the table holds them
+// where they stand and the run prints them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,8 +63,8 @@ struct Limit {
     Ops held;
 };
 const Limit kLimits[] = {
-    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {32 * KB, 0, 0}},
-    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {45 * KB, 0, 0}},
+    {"falcon512", {17 * KB, 41 * KB, 4 * KB}, {}},
+    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}, {}},
     {"hawk512", {13319 + 16 * KB, 3079 + 16 * KB, 5127 + 16 * KB}, {}},
     {"hawk1024", {26631 + 16 * KB, 6151 + 16 * KB, 10247 + 16 * KB}, {0, 26 * KB, 36 * KB}},
     {"mldsa44", {37 * KB, 51 * KB, 35 * KB}, {}},
@@ -100,6 +100,15 @@ TEST(Stack, EveryOperationWithinItsFigure) {
         const uint8_t msg[3] = {1, 2, 3};
         size_t siglen = 0;
         int rc[3] = {-1, -1, -1};
+        // One untimed round first: the dynamic linker resolves a library
+        // function on its first call (lazy binding, with a large register
+        // save area on the stack) unless the program was loaded with
+        // immediate binding, as the Python module is; the figures are those
+        // of the operations themselves.
+        (void)stack_use([&] {
+            if (f.keypair(pk.data(), sk.data()) == 0 && f.signature(sig.data(), &siglen, msg, 3, sk.data()) == 0)
+                (void)f.verify(sig.data(), siglen, msg, 3, pk.data());
+        });
         const size_t kp = stack_use([&] { rc[0] = f.keypair(pk.data(), sk.data()); });
         const size_t sg = stack_use([&] { rc[1] = f.signature(sig.data(), &siglen, msg, 3, sk.data()); });
         const size_t vf = stack_use([&] { rc[2] = f.verify(sig.data(), siglen, msg, 3, pk.data()); });
