@@ -56,6 +56,7 @@ template <unsigned LOGN>
 [[nodiscard]] KV_NOINLINE int public_key_of(const Params &p, uint8_t *pk, const int8_t *f, const int8_t *g) {
     uint16_t h[N_MAX];
     int not_invertible = public_from_basis(p, h, Basis{f, g, nullptr, nullptr});
+    KV_PUBLIC(&not_invertible, sizeof not_invertible);  // rejection decision only
     pk[0] = p.pk_header();
     const size_t len = modq_encode(pk + 1, h, p.logn);
     return not_invertible != 0 || len != p.pk_bytes - 1 ? -1 : 0;
