@@ -23,14 +23,14 @@ size_t verify_scratch_bytes(unsigned logn);
 
 // The same as compile-time constants for callers' stack arrays (n = 2^logn;
 // each equals the matching *_scratch_bytes, checked by static_asserts). Key
-// generation: f, g, F, G, and an area shared by the NTRU solver's working
-// memory (rounded up to the arena's 32-byte granule, common/stack_arena.h)
-// and the public quadratic form's buffers (32 n bytes).
+// generation: f, g, F, G (n bytes each), and an area shared by the NTRU
+// solver's working memory (rounded up to the arena's 32-byte granule,
+// common/stack_arena.h) and the public quadratic form's buffers (16 n bytes).
 inline constexpr size_t sign_scratch_for(size_t n) { return 19 * n + 7; }
 inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7; }
 inline constexpr size_t keygen_scratch_for(size_t n) {
     const size_t ntru_area = arena_round(ntru::scratch_bytes(ntru::log2_exact(n)));
-    return 6 * n + 7 + (ntru_area > 32 * n ? ntru_area : 32 * n);
+    return 4 * n + 7 + (ntru_area > 16 * n ? ntru_area : 16 * n);
 }
 
 // Key generation. Writes the encoded secret key (sk_bytes) and public key
