@@ -36,6 +36,11 @@ struct Output {
 Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
                     int16_t *G, uint8_t *scratch, size_t scratch_len);
 
+// solve_status() with one method at the top level and no fallback: single
+// words modulo a prime (word_top) or big integers. For tests comparing them.
+Status solve_status_top(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
+                        int16_t *G, bool word_top, uint8_t *scratch, size_t scratch_len);
+
 // Working memory: the caller's scratch area (common/stack_arena.h). A request
 // that does not fit returns nullptr, and the solver then reports failure.
 using Arena = kv::StackArena;

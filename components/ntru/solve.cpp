@@ -235,6 +235,16 @@ Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, 
     return solve_to(logn, f, g, c, bound, Output{F, G, nullptr, nullptr}, scratch, scratch_len);
 }
 
+Status solve_status_top(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
+                        int16_t *G, bool word_top, uint8_t *scratch, size_t scratch_len) {
+    if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
+    Arena arena(scratch, scratch_len);
+    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, Output{F, G, nullptr, nullptr}, word_top,
+                            arena);
+    secure_zero(arena.base(), arena.peak());
+    return st;
+}
+
 bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len) {
     return solve_status(logn, f, g, c, bound, F, G, scratch, scratch_len) == Status::kOk;
