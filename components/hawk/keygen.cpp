@@ -32,7 +32,7 @@ constexpr size_t keygen_need(const Params &P) {
            + (ntru_area > keygen_form_bytes(n) ? ntru_area : keygen_form_bytes(n));
 }
 
-static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAWK1024) == keygen_scratch_for(1024));
+static_assert(keygen_need(HAWK512) <= keygen_scratch_for(512) && keygen_need(HAWK1024) <= keygen_scratch_for(1024));
 
 // True when q00 = f f* + g g* is invertible modulo m.p (no NTT slot is 0).
 // a, b: n-word buffers.
@@ -88,14 +88,14 @@ uint64_t inv_q00_const_fx32(const Params &P, const int8_t *f, const int8_t *g, i
 
 size_t keygen_scratch_bytes(unsigned logn) {
     const Params *P = params_for(logn);
-    return P ? keygen_need(*P) : 0;
+    return P ? keygen_scratch_for(P->n) : 0;
 }
 
 int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ctx, void *tmp, size_t tmp_len) {
     const Params *PP = params_for(logn);
     if (PP == nullptr) return 0;
     const Params &P = *PP;
-    if (tmp_len < keygen_need(P)) return 0;
+    if (tmp_len < keygen_scratch_for(P.n)) return 0;
     const size_t n = P.n;
     StackArena ar(tmp, tmp_len);
     WipeOnExit wipe_tmp(ar.base(), ar.size());
@@ -104,7 +104,7 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
     int8_t *F = ar.take<int8_t>(n);
     int8_t *G = ar.take<int8_t>(n);
     const size_t shared = ar.mark();
-    const size_t ntru_len = arena_round(ntru::scratch_bytes(logn));
+    const size_t ntru_len = ar.size() - arena_round(ar.mark());  // the rest of the area
     uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
     ar.release(shared);
     uint32_t *W = ar.take<uint32_t>(4 * n);

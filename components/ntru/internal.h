@@ -100,6 +100,15 @@ void fft_inverse(Cplx *c, size_t m);
 // arena is exhausted or F, G do not fit their storage.
 [[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena);
 
+// Level 1 of the ascent (level1.cpp), degree m = f.n >= 8: from F', G'
+// (degree m/2) and f, g of this level, all one limb per coefficient below
+// 2^30, the lift and the first Babai round without writing out the unreduced
+// F, G. F, G (m one-limb coefficients each) are taken from the arena past
+// its mark on entry, after m words of dead scratch. Returns false when a size
+// limit of this method is exceeded or the arena is exhausted.
+[[nodiscard]] bool lift_reduce_words(BigPoly &F, BigPoly &G, const BigPoly &Fp, const BigPoly &Gp, const BigPoly &f,
+                                     const BigPoly &g, Arena &arena);
+
 // The top level of the ascent (top.cpp): from the solution (F', G') of
 // degree n/2 (one limb per coefficient, |F'_i|, |G'_i| < 2^30, G' stored
 // right after F'; their storage is overwritten), the lift and Reduce at

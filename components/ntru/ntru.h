@@ -47,8 +47,8 @@ constexpr unsigned kMaxLogn = 10;
 
 // Bytes of scratch with which solve() handles the keys of Falcon and HAWK
 // (logn in 1..10; 0 for other logn); a constant expression, so callers size
-// stack areas with it: 24 n + 256 bytes (n = 2^logn >= 256; 24 n + 1024
-// below), e.g. 12544 for n = 512 and 24832 for n = 1024. An input whose working set exceeds the
+// stack areas with it: 20 n + 256 bytes (n = 2^logn >= 256; 20 n + 1024
+// below), e.g. 10496 for n = 512 and 20736 for n = 1024. An input whose working set exceeds the
 // area given (far larger coefficients than the schemes' keys have) makes
 // solve() fail cleanly; key generation then draws new f, g, as it does for
 // every failure of the solver.

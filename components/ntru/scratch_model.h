@@ -111,19 +111,19 @@ constexpr size_t scratch_model_any_input(unsigned logn) {
     return total + 8 + work + 4096;
 }
 
-// Working memory of solve() for the keys of Falcon and HAWK. The peak lies
-// one level below the top (degree n/2, where coefficients take one or two
-// limbs): f and g (4 n bytes), the unreduced F and G (8 n), and the larger
-// of Reduce's three FFT buffers (12 n) and k with k f and the residue
-// product's buffers that replace them: 24 n bytes (measured: 24 n plus 8
-// bytes for random Falcon and HAWK keys and the reference keys, n = 512 and
-// 1024). The top level works in single words modulo a prime (20 n), and the
-// first field norm too. Plus 256 bytes for the arena's alignment, or 1 KiB
-// below n = 256, where the deep levels weigh more (up to 620 bytes at
-// n = 2, 30 n at n = 64). A key whose coefficients need a limb more
-// somewhere fails cleanly (key generation then draws again).
+// Working memory of solve() for the keys of Falcon and HAWK: 20 n bytes,
+// reached at the two top levels. At the top (degree n), the lift and Reduce
+// in single words modulo a prime: F' and G' then the state F, G (4 n), and
+// four n-word buffers. One level below (degree n/2): f and g (4 n bytes),
+// F and G after the first Babai round, which runs in lifted form (4 n), and
+// Reduce's three FFT buffers (12 n) or the exact products k f, k g that
+// replace them. Deeper levels and the field norms use less (measured: 20 n
+// exactly for random Falcon and HAWK keys and the reference keys, n = 256,
+// 512 and 1024). Plus 256 bytes for the arena's alignment, or 1 KiB below
+// n = 256, where the deep levels weigh more. A key whose coefficients need a
+// limb more somewhere fails cleanly (key generation then draws again).
 constexpr size_t scratch_model_keys(unsigned logn) {
-    return 24 * (size_t{1} << logn) + (logn >= 8 ? 256 : 1024);
+    return 20 * (size_t{1} << logn) + (logn >= 8 ? 256 : 1024);
 }
 
 }  // namespace detail

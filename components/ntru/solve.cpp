@@ -159,6 +159,36 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         }
         BigPoly fd, gd;
         if (!tower_level(fd, gd, logn, d, f, g, arena)) return Status::kLimit;
+        if (d == 1 && word_top && m >= 8 && Fp.bits <= 30) {
+            // The lift and first round in single words; F', G' and the
+            // dead scratch below F, G are then squeezed out.
+            BigPoly Fw, Gw;
+            Limb *end = compact_pair(Fp.d, Fp, Gp);
+            arena.release(arena.end_of(end));
+            BigPoly f1 = fd, g1 = gd;
+            Limb *lo = Fp.d;
+            std::memmove(end, fd.d, static_cast<size_t>(gd.d + m - fd.d) * sizeof(Limb));
+            g1.d = end + (gd.d - fd.d);
+            f1.d = end;
+            arena.release(arena.end_of(g1.d + m));
+            if (!lift_reduce_words(Fw, Gw, Fp, Gp, f1, g1, arena)) return Status::kLimit;
+            // Layout now: F', G' | f, g | k (dead) | F, G.
+            std::memmove(lo, f1.d, static_cast<size_t>(g1.d + m - f1.d) * sizeof(Limb));
+            g1.d = lo + (g1.d - f1.d);
+            f1.d = lo;
+            std::memmove(g1.d + m, Fw.d, 2 * m * sizeof(Limb));
+            Fw.d = g1.d + m;
+            Gw.d = Fw.d + m;
+            arena.release(arena.end_of(Gw.d + m));
+            if (!reduce(Fw, Gw, f1, g1, arena)) return Status::kLimit;
+            unsigned sf1 = f1.bits > g1.bits ? f1.bits : g1.bits;
+            if (Fw.bits > sf1 + kSlackBits) return Status::kLimit;  // sizes are declassified
+            size_t w1 = limbs_for_bits(Fw.bits);
+            Fp = compact(lo, Fw, w1);
+            Gp = compact(lo + m * w1, Gw, w1);
+            arena.release(arena.end_of(lo + 2 * m * w1));
+            continue;
+        }
         unsigned bu1 = product_bits(Fp.bits, gd.bits, m / 2), bu2 = product_bits(Gp.bits, fd.bits, m / 2);
         unsigned bu = bu1 > bu2 ? bu1 : bu2;
         size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
