@@ -15,9 +15,12 @@
 // small) the lift and Reduce work in single words modulo one prime: the
 // numerator F f* + G g* and the denominator are exact there, the quotient is
 // rounded with one FFT, and the result is accepted after an exact check of
-// f G - g F = c (components/ntru/top.cpp); inputs that exceed that method's
-// word sizes (never the schemes' keys) are solved again with big integers at
-// the top, given scratch_bytes_any_input() bytes.
+// f G - g F = c (components/ntru/top.cpp). One level below, the first Babai
+// round reads the unreduced F, G in lifted form and its result is computed
+// in single words modulo two primes (components/ntru/level1.cpp). The first
+// field norm is computed modulo one prime too. Inputs that exceed these
+// methods' word sizes (never the schemes' keys) are solved again with big
+// integers throughout, given scratch_bytes_any_input() bytes.
 //
 // Memory: no tower of norms is kept: each level's (f_d, g_d) is recomputed
 // from (f, g) when the ascent reaches it, and only the solution of the level
