@@ -215,7 +215,7 @@ TEST(NtruSolve, WordTopAgreesWithBigIntegerTop) {
             }
         }
     }
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(compared, sanitized() ? 20 : 200);
 }
 
 // The int8 outputs (bounds up to 127) give the int16 outputs' values, with
