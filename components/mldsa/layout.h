@@ -7,6 +7,7 @@
 
 #include "components/mldsa/encoding.h"
 #include "components/mldsa/params.h"
+#include "components/mldsa/parse.h"
 #include "components/mldsa/poly.h"
 
 namespace kv::mldsa {
@@ -59,7 +60,7 @@ inline void encode_z(uint8_t *out, const Poly &z) {
 }
 template <Params P>
 inline void decode_z(int32_t c[N], const uint8_t *in) {
-    unpack_offset<P.gamma1_bits + 1, P.gamma1>(c, in);
+    unpack_z_kernel<P.gamma1_bits>(c, in);
 }
 
 // w1Encode for one polynomial: SimpleBitPack(w1, (q-1)/(2 gamma2) - 1).

@@ -1,13 +1,18 @@
 // Pseudorandom sampling for ML-DSA: FIPS 204 Algorithms 29-34, with the
-// coefficient decoders CoeffFromThreeBytes (14) and CoeffFromHalfByte (15).
+// coefficient parsers of parse.h. The streams of up to four polynomials are
+// drawn together through the four-way Keccak-f[1600] and squeezed several
+// blocks at a time straight from the state's lanes; a group of one stream
+// uses the one-way permutation instead.
 #include "components/mldsa/sample.h"
 
-#include "common/ctgrind.h"
+#include <bit>
+#include <cstring>
+
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/keccak4.h"
 #include "components/keccak/shake.h"
-#include "components/mldsa/encoding.h"
+#include "components/mldsa/parse.h"
 
 namespace kv::mldsa {
 
@@ -15,74 +20,76 @@ namespace kc = kv::keccak;
 
 namespace {
 
-// The streams of one group of up to four polynomials: stream k of a group of
-// `count` (1..4) polynomials; lanes past count repeat the last stream and are
-// discarded.
-inline int lane_of(int k, int count) { return k < count ? k : count - 1; }
-
-// RejNTTPoly's parsing (Algorithm 30 with CoeffFromThreeBytes, Algorithm 14):
-// appends the accepted candidates of buf (len a multiple of 3) to c from
-// index ctr; returns the new count (at most N).
-int rej_ntt(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
-    for (size_t pos = 0; pos + 3 <= len && ctr < N; pos += 3) {
-        const uint32_t t = buf[pos] | (uint32_t{buf[pos + 1]} << 8) | ((uint32_t{buf[pos + 2]} & 0x7F) << 16);
-        c[ctr] = static_cast<int32_t>(t);
-        ctr += t < static_cast<uint32_t>(Q);
+// Stores the 64-bit lane w at out, little-endian.
+inline void store_lane(uint8_t *out, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &w, 8);
+    } else {
+        for (int b = 0; b < 8; b++) out[b] = static_cast<uint8_t>(w >> (8 * b));
     }
-    return ctr;
 }
 
-// RejBoundedPoly's parsing (Algorithm 31 with CoeffFromHalfByte, Algorithm
-// 15): appends the accepted half-bytes of buf to c from index ctr; returns
-// the new count (at most N).
-template <int ETA>
-int rej_eta(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
-    static_assert(ETA == 2 || ETA == 4);
-    for (size_t pos = 0; pos < len && ctr < N; pos++) {
-        const uint32_t z[2] = {buf[pos] & 15u, uint32_t{buf[pos]} >> 4};
-        for (int half = 0; half < 2 && ctr < N; half++) {
-            const uint32_t b = z[half];
-            int32_t coeff;
-            uint32_t accept;
-            if constexpr (ETA == 2) {
-                accept = b < 15;
-                coeff = 2 - static_cast<int32_t>(b - 5 * ((b * 205) >> 10));  // 2 - (b mod 5)
+// Absorbs seed (len < RATE bytes) into a zero state whose lane i lies at
+// lane[i * stride], with SHAKE's domain byte 0x1F and the final padding bit.
+template <uint32_t RATE>
+void absorb_seed(uint64_t *lane, size_t stride, const uint8_t *seed, size_t len) {
+    for (size_t i = 0; i < len; i++) lane[i / 8 * stride] ^= uint64_t{seed[i]} << (8 * (i % 8));
+    lane[len / 8 * stride] ^= uint64_t{kc::SHAKE_DOMAIN} << (8 * (len % 8));
+    lane[(RATE - 1) / 8 * stride] ^= uint64_t{0x80} << (8 * ((RATE - 1) % 8));
+}
+
+// The SHAKE streams (rate RATE) of one group of `count` (1..4) polynomials,
+// from seeds of one length shorter than a block. Wipes its states.
+template <uint32_t RATE>
+class StreamGroup {
+public:
+    static constexpr uint32_t BLOCK = RATE;
+    static_assert(RATE % 8 == 0);
+
+    StreamGroup(const uint8_t *const seeds[4], size_t len, int count) : count_(count) {
+        if (count_ == 1) {
+            for (auto &w : one_) w = 0;
+            absorb_seed<RATE>(one_, 1, seeds[0], len);
+        } else {
+            for (auto &l : four_.lane)
+                for (auto &w : l) w = 0;
+            for (int k = 0; k < 4; k++) absorb_seed<RATE>(&four_.lane[0][k], 4, seeds[k], len);
+        }
+    }
+    StreamGroup(const StreamGroup &) = delete;
+    StreamGroup &operator=(const StreamGroup &) = delete;
+    ~StreamGroup() {
+        secure_zero(&four_, sizeof four_);
+        secure_zero(one_, sizeof one_);
+    }
+
+    // Writes the next `blocks` blocks of stream k to out[k] (blocks * RATE
+    // bytes), for k < count.
+    void squeeze(uint8_t *const out[4], int blocks) {
+        for (int b = 0; b < blocks; b++) {
+            const size_t at = static_cast<size_t>(b) * RATE;
+            if (count_ == 1) {
+                kc::f1600(one_);
+                for (uint32_t i = 0; i < RATE / 8; i++) store_lane(out[0] + at + 8 * i, one_[i]);
             } else {
-                accept = b < 9;
-                coeff = 4 - static_cast<int32_t>(b);
+                kc::f1600x4(four_);
+                for (int k = 0; k < count_; k++)
+                    for (uint32_t i = 0; i < RATE / 8; i++) store_lane(out[k] + at + 8 * i, four_.lane[i][k]);
             }
-            KV_PUBLIC(&accept, sizeof accept);  // rejection decision only
-            if (accept) c[ctr++] = coeff;
         }
     }
-    return ctr;
-}
 
-// Runs the rejection parser `parse` over up to four streams of one XOF
-// (XofBlocks4), a block at a time, until each of the first `count` streams
-// has N coefficients. Only the rejection decisions steer the loop.
-template <class Xof, class Parse>
-void rejection_sample4(Xof &x, int32_t *const out[4], int count, Parse parse) {
-    constexpr size_t B = Xof::BLOCK;
-    uint8_t buf[4][B];
-    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
-    int ctr[4] = {0, 0, 0, 0};
-    for (bool done = false; !done;) {
-        x.next_block(dst);
-        done = true;
-        for (int k = 0; k < count; k++) {
-            if (ctr[k] < N) ctr[k] = parse(out[k], ctr[k], buf[k], B);
-            done = done && ctr[k] == N;
-        }
-    }
-    secure_zero(buf, sizeof buf);
-}
+private:
+    kc::State4 four_{};
+    uint64_t one_[25] = {};
+    int count_;
+};
 
 // Four seeds seed || b0 || b1 for the streams of one group (Algorithms 32-34
-// append two bytes to the seed).
+// append two bytes to the seed). Lanes past the group's count are unused.
 template <size_t SEED>
 struct Seeds4 {
-    uint8_t s[4][SEED + 2];
+    uint8_t s[4][SEED + 2] = {};
     const uint8_t *p[4] = {s[0], s[1], s[2], s[3]};
     Seeds4() = default;
     Seeds4(const Seeds4 &) = delete;
@@ -95,86 +102,81 @@ struct Seeds4 {
     }
 };
 
-// One polynomial of ExpandMask (Algorithm 34) for each of the first `count`
-// streams of a group. BitUnpack (Algorithm 19) reads the streams a block at a
-// time through a little-endian bit accumulator per stream, so no stream is
-// held whole; how many bits the accumulator holds is public.
-template <int GAMMA1_BITS>
-void expand_mask4(Poly *const out[4], int count, const uint8_t rhopp[CRH_BYTES], uint16_t counter0) {
-    constexpr int BITS = GAMMA1_BITS + 1;
-    constexpr uint64_t MASK = (uint64_t{1} << BITS) - 1;
-    Seeds4<CRH_BYTES> seeds;
-    for (int k = 0; k < 4; k++) {
-        const auto ctr = static_cast<uint16_t>(counter0 + lane_of(k, count));
-        seeds.set(k, rhopp, static_cast<uint8_t>(ctr), static_cast<uint8_t>(ctr >> 8));
-    }
-    kc::Shake256Blocks4 h(seeds.p, CRH_BYTES + 2);
-    uint8_t buf[4][kc::SHAKE256_RATE];
+// Runs the rejection parser `parse` over the streams of a group, a block at
+// a time, until each of its `count` polynomials has N coefficients. Only the
+// rejection decisions steer the loop.
+template <uint32_t RATE, class Parse>
+void rejection_sample(StreamGroup<RATE> &x, int32_t *const out[4], int count, Parse parse) {
+    uint8_t buf[4][RATE];
     uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
-    uint64_t acc[4] = {0, 0, 0, 0};
-    int bits = 0, i = 0;
-    while (i < N) {
-        h.next_block(dst);
-        for (size_t pos = 0; pos < kc::SHAKE256_RATE && i < N; pos++) {
-            for (int k = 0; k < 4; k++) acc[k] |= uint64_t{buf[k][pos]} << bits;
-            bits += 8;
-            if (bits >= BITS) {
-                for (int k = 0; k < count; k++)
-                    out[k]->c[i] = (int32_t{1} << GAMMA1_BITS) - static_cast<int32_t>(acc[k] & MASK);
-                for (auto &a : acc) a >>= BITS;
-                bits -= BITS;
-                i++;
-            }
+    int ctr[4] = {0, 0, 0, 0};
+    for (bool done = false; !done;) {
+        x.squeeze(dst, 1);
+        done = true;
+        for (int k = 0; k < count; k++) {
+            if (ctr[k] < N) ctr[k] = parse(out[k], ctr[k], buf[k], RATE);
+            done = done && ctr[k] == N;
         }
     }
     secure_zero(buf, sizeof buf);
-    secure_zero(acc, sizeof acc);
 }
+
+inline int group_size(int left) { return left < 4 ? left : 4; }
 
 }  // namespace
 
-void expand_a_row(NttPoly *out, const uint8_t rho[SEED_BYTES], int row, int l) {
-    // A is public: its rejection decisions need no care.
-    for (int col0 = 0; col0 < l; col0 += 4) {
-        const int count = l - col0 < 4 ? l - col0 : 4;
+void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count) {
+    // A is public: its rejection decisions need no care. 168 = 56 * 3, so no
+    // candidate straddles two blocks.
+    for (int g = 0; g < count; g += 4) {
+        const int n = group_size(count - g);
         Seeds4<SEED_BYTES> seeds;
-        int32_t *dst[4];
-        for (int k = 0; k < 4; k++) {
-            const int col = col0 + lane_of(k, count);
-            seeds.set(k, rho, static_cast<uint8_t>(col), static_cast<uint8_t>(row));
-            dst[k] = out[col].c;
+        int32_t *dst[4] = {};
+        for (int k = 0; k < n; k++) {
+            const int e = first + g + k;
+            seeds.set(k, rho, static_cast<uint8_t>(e % l), static_cast<uint8_t>(e / l));
+            dst[k] = out[g + k].c;
         }
-        kc::Shake128Blocks4 g(seeds.p, SEED_BYTES + 2);
-        // 168 = 56 * 3: no candidate straddles two blocks.
-        rejection_sample4(g, dst, count, rej_ntt);
+        StreamGroup<kc::SHAKE128_RATE> x(seeds.p, SEED_BYTES + 2, n);
+        rejection_sample(x, dst, n, rej_uniform_kernel);
     }
 }
 
 template <int ETA>
 void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count) {
-    for (int r0 = 0; r0 < count; r0 += 4) {
-        const int n = count - r0 < 4 ? count - r0 : 4;
+    for (int g = 0; g < count; g += 4) {
+        const int n = group_size(count - g);
         Seeds4<CRH_BYTES> seeds;
-        int32_t *dst[4];
-        for (int k = 0; k < 4; k++) {
-            const int r = r0 + lane_of(k, n);
-            const auto index = static_cast<uint16_t>(first + r);
+        int32_t *dst[4] = {};
+        for (int k = 0; k < n; k++) {
+            const auto index = static_cast<uint16_t>(first + g + k);
             seeds.set(k, rhoprime, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8));
-            dst[k] = out[r].c;
+            dst[k] = out[g + k].c;
         }
-        kc::Shake256Blocks4 h(seeds.p, CRH_BYTES + 2);
-        rejection_sample4(h, dst, n, rej_eta<ETA>);
+        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, n);
+        rejection_sample(x, dst, n, rej_eta_kernel<ETA>);
     }
 }
 
 template <int GAMMA1_BITS>
 void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int l) {
-    for (int r0 = 0; r0 < l; r0 += 4) {
-        const int n = l - r0 < 4 ? l - r0 : 4;
-        Poly *dst[4];
-        for (int k = 0; k < 4; k++) dst[k] = &out[r0 + lane_of(k, n)];
-        expand_mask4<GAMMA1_BITS>(dst, n, rhopp, static_cast<uint16_t>(kappa + r0));
+    // 32 (GAMMA1_BITS + 1) bytes per polynomial: at most 640, within 5 blocks.
+    constexpr int BLOCKS = 5;
+    static_assert(32 * (GAMMA1_BITS + 1) <= BLOCKS * kc::SHAKE256_RATE);
+    uint8_t buf[4][BLOCKS * kc::SHAKE256_RATE];
+    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
+    for (int g = 0; g < l; g += 4) {
+        const int n = group_size(l - g);
+        Seeds4<CRH_BYTES> seeds;
+        for (int k = 0; k < n; k++) {
+            const auto ctr = static_cast<uint16_t>(kappa + g + k);
+            seeds.set(k, rhopp, static_cast<uint8_t>(ctr), static_cast<uint8_t>(ctr >> 8));
+        }
+        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, n);
+        x.squeeze(dst, BLOCKS);
+        for (int k = 0; k < n; k++) unpack_z_kernel<GAMMA1_BITS>(out[g + k].c, buf[k]);
     }
+    secure_zero(buf, sizeof buf);
 }
 
 template <int TAU>

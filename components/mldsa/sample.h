@@ -1,8 +1,7 @@
 // Pseudorandom sampling for ML-DSA (FIPS 204 section 7.3): RejNTTPoly
 // (Algorithm 30) for ExpandA (32), RejBoundedPoly (31) for ExpandS (33),
 // ExpandMask (34) and SampleInBall (29). The expansions work on whole rows
-// and vectors, so that a multi-way (vector) sampler can replace the loop over
-// polynomials inside them without touching their callers.
+// and vectors, so that the polynomials are drawn four at a time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +10,16 @@
 
 namespace kv::mldsa {
 
-// Row `row` of ExpandA(rho), entries 0..l-1: A[row][col] = RejNTTPoly(rho ||
-// col || row) over SHAKE128. Coefficients in [0, q). rho: 32 bytes.
-void expand_a_row(NttPoly *out, const uint8_t rho[SEED_BYTES], int row, int l);
+// Entries first .. first + count - 1 of ExpandA(rho) for a k x l matrix,
+// counted in row-major order, to out[0 .. count): entry e is A[e / l][e % l]
+// = RejNTTPoly(rho || e % l || e / l) over SHAKE128. Coefficients in [0, q).
+// rho: 32 bytes. Any run of rows may be drawn on its own (the callers that
+// use each entry once keep a few rows at a time).
+void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count);
+
+// The rows of A that key generation and verification expand at a time: a
+// whole number of groups of four entries where l is not a multiple of 4.
+consteval int a_rows_per_pass(const Params &p) { return p.l % 4 == 0 ? 1 : 4; }
 
 // count polynomials of ExpandS: out[r] = RejBoundedPoly(rho' ||
 // IntegerToBytes(first + r, 2)) over SHAKE256, eta = 2 or 4: coefficients in

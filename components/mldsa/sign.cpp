@@ -10,20 +10,12 @@
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
-#include "components/mldsa/rounding.h"
+#include "components/mldsa/rounding_kernels.h"
 #include "components/mldsa/sample.h"
 
 namespace kv::mldsa {
 
 namespace {
-
-// 0xFFFFFFFF when some |v_i| >= bound (v centred), else 0. Reads every
-// coefficient.
-inline uint32_t exceeds(const int32_t v[N], int32_t bound) {
-    uint32_t bad = 0;
-    for (int i = 0; i < N; i++) bad |= static_cast<uint32_t>((bound - 1 - abs32(v[i])) >> 31);
-    return ct::mask_nonzero32(bad);
-}
 
 // The mask counter kappa is 16 bits (FIPS 204 Algorithm 34 takes
 // IntegerToBytes(kappa + r, 2)), advanced by l per candidate: within the bound
@@ -66,7 +58,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         ntt_kernel(t0_hat->p[r].c);
     }
     NttPoly a[P.k][P.l];
-    for (int i = 0; i < P.k; i++) expand_a_row(a[i], rho, i, P.l);
+    expand_a(a[0], rho, P.l, 0, P.k * P.l);
 
     // rho'' = H(K || rnd || mu, 64)
     Wiped<uint8_t[CRH_BYTES]> rhopp;
@@ -100,13 +92,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             row_product_mont(*prod, a[i], y_hat->p, P.l);
             invntt_tomont(w->p[i], *prod);
-            int32_t w1[N];
-            for (int n = 0; n < N; n++) {
-                w->p[i].c[n] = freeze(w->p[i].c[n]);
-                w1[n] = highbits<G2>(w->p[i].c[n]);
-            }
-            encode_w1<P>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w1);
-            secure_zero(w1, sizeof w1);
+            highbits_kernel<G2>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w->p[i].c);
         }
         // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
         {
@@ -122,8 +108,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int r = 0; r < P.l; r++) {
             pointwise_mont(*prod, c_hat, s1_hat->p[r]);
             invntt_tomont(*tmp, *prod);
-            for (int n = 0; n < N; n++) yz->p[r].c[n] += center(caddq(tmp->c[n]));
-            reject |= exceeds(yz->p[r].c, P.gamma1 - P.beta);
+            reject |= add_centred_kernel(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
@@ -132,13 +117,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, s2_hat->p[i]);
             invntt_tomont(*tmp, *prod);
-            int32_t *wi = w->p[i].c;
-            for (int n = 0; n < N; n++) {
-                wi[n] = freeze(wi[n] - tmp->c[n]);
-                int32_t r1;
-                decompose<G2>(wi[n], r1, tmp->c[n]);  // tmp <- r0 = LowBits(r)
-            }
-            reject |= exceeds(tmp->c, G2 - P.beta);
+            reject |= lowbits_kernel<G2>(w->p[i].c, tmp->c, G2 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
@@ -149,13 +128,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, t0_hat->p[i]);
             invntt_tomont(*tmp, *prod);
-            int32_t *wi = w->p[i].c;
-            for (int n = 0; n < N; n++) {
-                tmp->c[n] = center(caddq(tmp->c[n]));
-                wi[n] = make_hint<G2>(wi[n], freeze(wi[n] + tmp->c[n]));
-                hints += static_cast<uint32_t>(wi[n]);
-            }
-            reject |= exceeds(tmp->c, G2);
+            reject |= make_hint_kernel<G2>(w->p[i].c, tmp->c, &hints);
         }
         reject |= ct::mask_lt32(static_cast<uint32_t>(P.omega), hints);
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only

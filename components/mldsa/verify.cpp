@@ -1,13 +1,13 @@
 // ML-DSA.Verify_internal (FIPS 204 Algorithm 8) and ML-DSA.Verify
 // (Algorithm 3), with pkDecode, sigDecode (HintBitUnpack) and UseHint.
-// Verification works on public data only and may branch on it. The matrix A
-// is expanded one row at a time: each entry is used once.
+// Verification works on public data only and may branch on it. Each entry
+// of the matrix A is used once: it is expanded a few rows at a time.
 #include "common/ct.h"
 #include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
-#include "components/mldsa/rounding.h"
+#include "components/mldsa/rounding_kernels.h"
 #include "components/mldsa/sample.h"
 
 namespace kv::mldsa {
@@ -38,21 +38,23 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
 
     // w'_approx = NTT^-1(A o NTT(z) - NTT(c) o NTT(t1 * 2^d)); w1' = UseHint(h, w'_approx).
     uint8_t w1_bytes[P.k * P.w1_poly_bytes];
-    NttVec<P.l> a_row;
+    constexpr int ROWS = a_rows_per_pass(P);
+    NttPoly a_rows[ROWS * P.l];
     NttPoly az, ct1;
     Poly w;
     for (int i = 0; i < P.k; i++) {
-        expand_a_row(a_row.p, rho, i, P.l);
-        row_product_mont(az, a_row.p, z_hat.p, P.l);
+        if (i % ROWS == 0) {
+            const int rows = P.k - i < ROWS ? P.k - i : ROWS;
+            expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
+        }
+        row_product_mont(az, a_rows + (i % ROWS) * P.l, z_hat.p, P.l);
         decode_t1(ct1.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
         for (int n = 0; n < N; n++) ct1.c[n] <<= D;
         ntt_kernel(ct1.c);
         pointwise_mont(ct1, c_hat, ct1);
         for (int n = 0; n < N; n++) az.c[n] = reduce32(az.c[n] - ct1.c[n]);
         invntt_tomont(w, az);
-        int32_t w1[N];
-        for (int n = 0; n < N; n++) w1[n] = use_hint<P.gamma2>(freeze(w.c[n]), h.p[i].c[n]);
-        encode_w1<P>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w1);
+        use_hint_kernel<P.gamma2>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w.c, h.p[i].c);
     }
 
     // ctilde' = H(mu || w1Encode(w1'), lambda/4) must equal ctilde.
