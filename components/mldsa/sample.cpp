@@ -33,7 +33,13 @@ inline void store_lane(uint8_t *out, uint64_t w) {
 // lane[i * stride], with SHAKE's domain byte 0x1F and the final padding bit.
 template <uint32_t RATE>
 void absorb_seed(uint64_t *lane, size_t stride, const uint8_t *seed, size_t len) {
-    for (size_t i = 0; i < len; i++) lane[i / 8 * stride] ^= uint64_t{seed[i]} << (8 * (i % 8));
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w = 0;
+        for (size_t b = 0; b < 8; b++) w |= uint64_t{seed[i + b]} << (8 * b);
+        lane[i / 8 * stride] ^= w;
+    }
+    for (; i < len; i++) lane[i / 8 * stride] ^= uint64_t{seed[i]} << (8 * (i % 8));
     lane[len / 8 * stride] ^= uint64_t{kc::SHAKE_DOMAIN} << (8 * (len % 8));
     lane[(RATE - 1) / 8 * stride] ^= uint64_t{0x80} << (8 * ((RATE - 1) % 8));
 }
