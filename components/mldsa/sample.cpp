@@ -70,7 +70,8 @@ public:
     }
 
     // Writes the next `blocks` blocks of stream k to out[k] (blocks * RATE
-    // bytes), for k < count.
+    // bytes): k < count for a group of one, all four otherwise (the streams
+    // past count are scratch).
     void squeeze(uint8_t *const out[4], int blocks) {
         for (int b = 0; b < blocks; b++) {
             const size_t at = static_cast<size_t>(b) * RATE;
@@ -79,8 +80,8 @@ public:
                 for (uint32_t i = 0; i < RATE / 8; i++) store_lane(out[0] + at + 8 * i, one_[i]);
             } else {
                 kc::f1600x4(four_);
-                for (int k = 0; k < count_; k++)
-                    for (uint32_t i = 0; i < RATE / 8; i++) store_lane(out[k] + at + 8 * i, four_.lane[i][k]);
+                uint8_t *const at_k[4] = {out[0] + at, out[1] + at, out[2] + at, out[3] + at};
+                deinterleave4_kernel(at_k, four_.lane, RATE / 8);
             }
         }
     }

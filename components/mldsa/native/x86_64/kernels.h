@@ -17,6 +17,7 @@ void pointwise_kernel_avx2(int32_t out[256], const int32_t a[256], const int32_t
 void row_product_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n);
 
 // Twins of the parsers of parse.h (parse_avx2.cpp).
+KV_TARGET_AVX2 void deinterleave4_kernel_avx2(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes);
 int rej_uniform_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len);
 template <int ETA>
 KV_TARGET_AVX2 int rej_eta_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len);
