@@ -59,6 +59,18 @@ void unpack_z_kernel_portable(int32_t c[N], const uint8_t *in) {
     unpack_offset<GAMMA1_BITS + 1, (int32_t{1} << GAMMA1_BITS)>(c, in);
 }
 
+void unpack_t1_kernel_portable(int32_t c[N], const uint8_t *in) {
+    unpack_simple<10>(c, in);
+    for (int i = 0; i < N; i++) c[i] = -(c[i] << D);
+}
+
+void unpack_t1_kernel(int32_t c[N], const uint8_t *in) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return unpack_t1_kernel_avx2(c, in);
+#endif
+    unpack_t1_kernel_portable(c, in);
+}
+
 int rej_uniform_kernel(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
 #if KV_HAVE_AVX2_KERNELS
     if (cpu::use_avx2()) return rej_uniform_kernel_avx2(c, ctr, buf, len);

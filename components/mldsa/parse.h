@@ -42,4 +42,9 @@ void unpack_z_kernel(int32_t c[N], const uint8_t *in);
 template <int GAMMA1_BITS>
 void unpack_z_kernel_portable(int32_t c[N], const uint8_t *in);
 
+// SimpleBitUnpack(in, 2^10 - 1) scaled for verification: c_i = -t1_i 2^13
+// (|c_i| < q) for the 256 values of 10 bits in 320 bytes.
+void unpack_t1_kernel(int32_t c[N], const uint8_t *in);
+void unpack_t1_kernel_portable(int32_t c[N], const uint8_t *in);
+
 }  // namespace kv::mldsa

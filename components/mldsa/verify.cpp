@@ -40,19 +40,17 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
     uint8_t w1_bytes[P.k * P.w1_poly_bytes];
     constexpr int ROWS = a_rows_per_pass(P);
     NttPoly a_rows[ROWS * P.l];
-    NttPoly az, ct1;
+    NttPoly az, t1n;
     Poly w;
     for (int i = 0; i < P.k; i++) {
         if (i % ROWS == 0) {
             const int rows = P.k - i < ROWS ? P.k - i : ROWS;
             expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
         }
-        row_product_mont(az, a_rows + (i % ROWS) * P.l, z_hat.p, P.l);
-        decode_t1(ct1.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
-        for (int n = 0; n < N; n++) ct1.c[n] <<= D;
-        ntt_kernel(ct1.c);
-        pointwise_mont(ct1, c_hat, ct1);
-        for (int n = 0; n < N; n++) az.c[n] = reduce32(az.c[n] - ct1.c[n]);
+        // t1n = NTT(-t1 * 2^d); az = A_i o z + c o t1n in one reduction.
+        unpack_t1_kernel(t1n.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
+        ntt_kernel(t1n.c);
+        row_product_plus_kernel(az.c, a_rows[(i % ROWS) * P.l].c, z_hat.p[0].c, P.l, c_hat.c, t1n.c);
         invntt_tomont(w, az);
         use_hint_kernel<P.gamma2>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w.c, h.p[i].c);
     }

@@ -99,6 +99,25 @@ TEST(MldsaTwins, RowProduct) {
     }
 }
 
+TEST(MldsaTwins, RowProductPlus) {
+    KV_NEED_AVX2();
+    // Seven terms of |a v| < 9 q^2 (entries of A against NTT outputs) and
+    // one more of |c t| < 81 q^2: below 2^31 q.
+    for (int n : {4, 5, 7}) {
+        const auto as = cases(Q - 1, 256 * static_cast<size_t>(n)), vs = cases(9 * Q - 1, 256 * static_cast<size_t>(n));
+        const auto cs = cases(9 * Q - 1, 256);
+        for (size_t k = 0; k < as.size(); k++) {
+            const Vec &c = cs[k], &t = cs[cs.size() - 1 - k];
+            Vec p(256), v(256);
+            row_product_plus_kernel_portable(p.data(), as[k].data(), vs[(k * 7 + 3) % vs.size()].data(), n, c.data(),
+                                             t.data());
+            row_product_plus_kernel_avx2(v.data(), as[k].data(), vs[(k * 7 + 3) % vs.size()].data(), n, c.data(),
+                                         t.data());
+            ASSERT_EQ(p, v) << n << " " << k;
+        }
+    }
+}
+
 // Byte strings for the parsers: zeros, all ones, a single 0xFF or a single
 // bit at every position, and random strings.
 std::vector<std::vector<uint8_t>> byte_cases(size_t len) {
@@ -214,6 +233,16 @@ TEST(MldsaTwins, UnpackZ) {
     KV_NEED_AVX2();
     check_unpack_z<17>();
     check_unpack_z<19>();
+}
+
+TEST(MldsaTwins, UnpackT1) {
+    KV_NEED_AVX2();
+    for (const auto &buf : byte_cases(320)) {
+        Vec a(256), b(256);
+        unpack_t1_kernel_avx2(a.data(), buf.data());
+        unpack_t1_kernel_portable(b.data(), buf.data());
+        ASSERT_EQ(a, b);
+    }
 }
 
 // Every w in (-q, q), 256 at a time.

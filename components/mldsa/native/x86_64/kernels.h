@@ -15,8 +15,11 @@ void ntt_kernel_avx2(int32_t a[256]);
 void invntt_kernel_avx2(int32_t a[256]);
 void pointwise_kernel_avx2(int32_t out[256], const int32_t a[256], const int32_t b[256]);
 void row_product_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n);
+void row_product_plus_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t c[256],
+                                  const int32_t t[256]);
 
 // Twins of the parsers of parse.h (parse_avx2.cpp).
+KV_TARGET_AVX2 void unpack_t1_kernel_avx2(int32_t c[256], const uint8_t *in);
 KV_TARGET_AVX2 void deinterleave4_kernel_avx2(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes);
 int rej_uniform_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len);
 template <int ETA>

@@ -265,31 +265,44 @@ KV_TARGET_AVX2 void pointwise_kernel_avx2(int32_t out[256], const int32_t a[256]
 
 namespace {
 // The row product over TERMS terms (a constant, so the loop unrolls), or
-// over n terms when TERMS is 0.
+// over n terms when TERMS is 0; plus c o t where c is not null.
 template <int TERMS>
-KV_TARGET_AVX2 inline void row_product_n(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+KV_TARGET_AVX2 inline void row_product_n(int32_t out[256], const int32_t *a, const int32_t *v, int n,
+                                         const int32_t *c, const int32_t *t) {
     const int terms = TERMS != 0 ? TERMS : n;
     const __m256i qinv = _mm256_set1_epi32(static_cast<int32_t>(QINV));
     for (int i = 0; i < 256; i += 8) {
         // 64-bit sums of the even and the odd lanes' products.
         __m256i se = _mm256_setzero_si256(), so = _mm256_setzero_si256();
-        for (int j = 0; j < terms; j++) {
-            const __m256i x = load(a + 256 * j + i), y = load(v + 256 * j + i);
+        for (int j = 0; j <= terms; j++) {
+            if (j == terms && c == nullptr) break;
+            const __m256i x = j < terms ? load(a + 256 * j + i) : load(c + i);
+            const __m256i y = j < terms ? load(v + 256 * j + i) : load(t + i);
             se = _mm256_add_epi64(se, _mm256_mul_epi32(x, y));
             so = _mm256_add_epi64(so, _mm256_mul_epi32(odd_down(x), odd_down(y)));
         }
         store(out + i, reduce_pairs(se, so, _mm256_mul_epi32(se, qinv), _mm256_mul_epi32(so, qinv)));
     }
 }
+
+KV_TARGET_AVX2 void row_product_any(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t *c,
+                                    const int32_t *t) {
+    switch (n) {
+        case 4: return row_product_n<4>(out, a, v, n, c, t);
+        case 5: return row_product_n<5>(out, a, v, n, c, t);
+        case 7: return row_product_n<7>(out, a, v, n, c, t);
+        default: return row_product_n<0>(out, a, v, n, c, t);
+    }
+}
 }  // namespace
 
 KV_TARGET_AVX2 void row_product_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
-    switch (n) {
-        case 4: return row_product_n<4>(out, a, v, n);
-        case 5: return row_product_n<5>(out, a, v, n);
-        case 7: return row_product_n<7>(out, a, v, n);
-        default: return row_product_n<0>(out, a, v, n);
-    }
+    row_product_any(out, a, v, n, nullptr, nullptr);
+}
+
+KV_TARGET_AVX2 void row_product_plus_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n,
+                                                 const int32_t c[256], const int32_t t[256]) {
+    row_product_any(out, a, v, n, c, t);
 }
 
 }  // namespace kv::mldsa

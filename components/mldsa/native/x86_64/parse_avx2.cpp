@@ -54,6 +54,20 @@ KV_TARGET_AVX2 inline int compact_store(int32_t *out, __m256i v, unsigned m) {
 
 KV_TARGET_AVX2 inline __m128i load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 
+// The byte shuffles of unpack_t1_kernel_avx2: value i of a group (lane i)
+// takes bytes 10i/8 and 10i/8 + 1 of the window, which starts at the group
+// ([0]) or 6 bytes before it ([1]).
+constexpr std::array<std::array<int8_t, 32>, 2> make_t1_spread() {
+    std::array<std::array<int8_t, 32>, 2> t{};
+    for (int back = 0; back < 2; back++)
+        for (int i = 0; i < 8; i++)
+            for (int k = 0; k < 4; k++)
+                t[static_cast<size_t>(back)][static_cast<size_t>(4 * i + k)] =
+                    static_cast<int8_t>(k < 2 ? 10 * i / 8 + k + 6 * back : -1);
+    return t;
+}
+alignas(32) constexpr std::array<std::array<int8_t, 32>, 2> kT1Spread = make_t1_spread();
+
 }  // namespace
 
 KV_TARGET_AVX2 void deinterleave4_kernel_avx2(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes) {
@@ -146,6 +160,22 @@ KV_TARGET_AVX2 void unpack_z_kernel_avx2(int32_t c[N], const uint8_t *in) {
         __m256i v = _mm256_setr_m128i(load16(in), load16(in + HI));
         v = _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(v, spread), shift), mask);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(c + 8 * g), _mm256_sub_epi32(gamma1, v));
+    }
+}
+
+KV_TARGET_AVX2 void unpack_t1_kernel_avx2(int32_t c[N], const uint8_t *in) {
+    // Eight values take 10 bytes; each lane gets the two bytes of its value
+    // from a 16-byte window (the same in both halves), then a shift by its
+    // bit offset. The window of the last group ends at the last byte.
+    const __m256i inner = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kT1Spread[0].data()));
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kT1Spread[1].data()));
+    const __m256i shift = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6), mask = _mm256_set1_epi32(0x3FF);
+    for (int g = 0; g < N / 8; g++) {
+        const bool end = g == N / 8 - 1;
+        const __m256i w = _mm256_broadcastsi128_si256(load16(in + 10 * g - (end ? 6 : 0)));
+        __m256i v = _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(w, end ? last : inner), shift), mask);
+        v = _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_slli_epi32(v, D));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(c + 8 * g), v);
     }
 }
 
