@@ -266,12 +266,12 @@ TEST(MldsaTwins, HighBitsEveryInput) {
     check_highbits<(Q - 1) / 32>();
 }
 
-// Every w in [0, q) with hints 0 and 1 in turn.
+// Every w in (-q, q) with hints 0 and 1 in turn.
 template <int32_t G2>
 void check_use_hint() {
     constexpr size_t BYTES = (Q - 1) / (2 * G2) == 44 ? 192 : 128;
     Vec h(256);
-    for (int32_t first = 0; first < Q; first += 256) {
+    for (int32_t first = -(Q - 1); first < Q; first += 256) {
         Vec w(256);
         for (int i = 0; i < 256; i++) w[i] = std::min(first + i, Q - 1);
         for (int phase = 0; phase < 2; phase++) {

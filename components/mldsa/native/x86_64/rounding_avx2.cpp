@@ -92,7 +92,7 @@ template <int32_t GAMMA2>
 KV_TARGET_AVX2 void highbits_kernel_avx2(uint8_t *out, int32_t w[N]) {
     constexpr int BITS = w1_bits<GAMMA2>();
     for (int i = 0; i < N; i += 8, out += BITS) {
-        const __m256i r = freeze(load(w + i));
+        const __m256i r = caddq(load(w + i));  // freeze, as |w_i| < q
         store(w + i, r);
         put<BITS>(out, pack8<BITS>(high<GAMMA2>(r)));
     }
@@ -145,7 +145,7 @@ KV_TARGET_AVX2 void use_hint_kernel_avx2(uint8_t *out, const int32_t w[N], const
     constexpr int BITS = w1_bits<GAMMA2>();
     constexpr int32_t M = (Q - 1) / (2 * GAMMA2);
     for (int i = 0; i < N; i += 8, out += BITS) {
-        const __m256i r = freeze(load(w + i));
+        const __m256i r = caddq(load(w + i));  // freeze, as |w_i| < q
         const __m256i r1 = high<GAMMA2>(r), r0 = low<GAMMA2>(r, r1);
         // delta = h ? (r0 > 0 ? 1 : -1) : 0
         const __m256i hint = _mm256_sub_epi32(_mm256_setzero_si256(), load(h + i));
