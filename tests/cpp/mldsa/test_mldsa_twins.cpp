@@ -13,6 +13,7 @@
 #include "common/cpu.h"
 #include "components/mldsa/native/x86_64/kernels.h"
 #include "components/mldsa/ntt.h"
+#include "components/mldsa/pack.h"
 #include "components/mldsa/params.h"
 #include "components/mldsa/parse.h"
 #include "components/mldsa/rounding_kernels.h"
@@ -243,6 +244,48 @@ TEST(MldsaTwins, UnpackT1) {
         unpack_t1_kernel_portable(b.data(), buf.data());
         ASSERT_EQ(a, b);
     }
+}
+
+// Bit packing of the key fields: values at both ends of their range, single
+// impulses and random ones; unpacking of every byte pattern of byte_cases.
+template <int BITS, int32_t B, int SIGN>
+void check_pack() {
+    constexpr int32_t LO = SIGN == 1 ? -B : B - (1 << BITS) + 1, HI = LO + (1 << BITS) - 1;
+    std::vector<Vec> ws;
+    ws.emplace_back(256, LO);
+    ws.emplace_back(256, HI);
+    for (int i = 0; i < 256; i++) {
+        Vec w(256, LO);
+        w[static_cast<size_t>(i)] = HI;
+        ws.push_back(w);
+    }
+    std::mt19937 rng(204);
+    std::uniform_int_distribution<int32_t> d(LO, HI);
+    for (int n = 0; n < 100; n++) {
+        Vec w(256);
+        for (auto &c : w) c = d(rng);
+        ws.push_back(w);
+    }
+    for (const Vec &w : ws) {
+        std::vector<uint8_t> a(32 * BITS + 1, 0x3C), b(32 * BITS + 1, 0x3C);
+        pack_kernel_avx2<BITS, B, SIGN>(a.data(), w.data());
+        pack_kernel_portable<BITS, B, SIGN>(b.data(), w.data());
+        ASSERT_EQ(a, b) << BITS;
+    }
+    for (const auto &buf : byte_cases(32 * BITS)) {
+        Vec a(256), b(256);
+        unpack_kernel_avx2<BITS, B, SIGN>(a.data(), buf.data());
+        unpack_kernel_portable<BITS, B, SIGN>(b.data(), buf.data());
+        ASSERT_EQ(a, b) << BITS;
+    }
+}
+
+TEST(MldsaTwins, PackKeyFields) {
+    KV_NEED_AVX2();
+    check_pack<3, 2, -1>();
+    check_pack<4, 4, -1>();
+    check_pack<13, 4096, -1>();
+    check_pack<10, 0, 1>();
 }
 
 // Every w in (-q, q), 256 at a time.

@@ -1,7 +1,8 @@
 // The AVX2 kernels of ML-DSA, twins of the portable kernels in ntt.cpp,
-// parse.cpp and rounding_kernels.cpp (same contracts, bit-identical outputs).
-// Reached only through the dispatching entry points of ntt.h, parse.h and
-// rounding_kernels.h, when cpu::use_avx2() holds.
+// parse.cpp, pack.cpp and rounding_kernels.cpp (same contracts,
+// bit-identical outputs). Reached only through the dispatching entry points
+// of ntt.h, parse.h, pack.h and rounding_kernels.h, when cpu::use_avx2()
+// holds.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,12 @@ template <int32_t GAMMA2>
 KV_TARGET_AVX2 uint32_t make_hint_kernel_avx2(int32_t w[256], const int32_t ct0[256], uint32_t *ones);
 template <int32_t GAMMA2>
 KV_TARGET_AVX2 void use_hint_kernel_avx2(uint8_t *out, const int32_t w[256], const int32_t h[256]);
+
+// Twins of the bit packing of pack.h (pack_avx2.cpp).
+template <int BITS, int32_t B, int SIGN>
+KV_TARGET_AVX2 void pack_kernel_avx2(uint8_t *out, const int32_t w[256]);
+template <int BITS, int32_t B, int SIGN>
+KV_TARGET_AVX2 void unpack_kernel_avx2(int32_t w[256], const uint8_t *in);
 #endif
 
 }  // namespace kv::mldsa
