@@ -103,21 +103,24 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
         ntt(c_hat, *tmp);
 
-        // z = y + c s1; reject when ||z|| >= gamma1 - beta.
-        uint32_t reject = 0;
-        for (int r = 0; r < P.l; r++) {
-            pointwise_mont(*prod, c_hat, s1_hat->p[r]);
-            invntt_tomont(*tmp, *prod);
-            reject |= add_centred_kernel(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
-        }
-        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
-        if (reject) continue;
-
+        // The checks of Algorithm 7 commute (a candidate is kept only when all
+        // pass), so the one that rejects most often (LowBits of r, about
+        // 60 % of the candidates) comes first.
         // r = w - c s2 (kept in w); reject when ||LowBits(r)|| >= gamma2 - beta.
+        uint32_t reject = 0;
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, s2_hat->p[i]);
             invntt_tomont(*tmp, *prod);
             reject |= lowbits_kernel<G2>(w->p[i].c, tmp->c, G2 - P.beta);
+        }
+        KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
+        if (reject) continue;
+
+        // z = y + c s1; reject when ||z|| >= gamma1 - beta.
+        for (int r = 0; r < P.l; r++) {
+            pointwise_mont(*prod, c_hat, s1_hat->p[r]);
+            invntt_tomont(*tmp, *prod);
+            reject |= add_centred_kernel(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
