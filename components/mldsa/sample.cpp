@@ -165,25 +165,58 @@ void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count
     }
 }
 
+namespace {
+// Polynomials first .. first + 3 of the mask sequence (see MaskSampler) to
+// dst[0 .. 4).
 template <int GAMMA1_BITS>
-void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int l) {
+void mask_group(Poly *const dst[4], const uint8_t rhopp[CRH_BYTES], uint16_t first) {
     // 32 (GAMMA1_BITS + 1) bytes per polynomial: at most 640, within 5 blocks.
     constexpr int BLOCKS = 5;
     static_assert(32 * (GAMMA1_BITS + 1) <= BLOCKS * kc::SHAKE256_RATE);
     uint8_t buf[4][BLOCKS * kc::SHAKE256_RATE];
-    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
-    for (int g = 0; g < l; g += 4) {
-        const int n = group_size(l - g);
+    uint8_t *out[4] = {buf[0], buf[1], buf[2], buf[3]};
+    {
         Seeds4<CRH_BYTES> seeds;
-        for (int k = 0; k < n; k++) {
-            const auto ctr = static_cast<uint16_t>(kappa + g + k);
-            seeds.set(k, rhopp, static_cast<uint8_t>(ctr), static_cast<uint8_t>(ctr >> 8));
+        for (int k = 0; k < 4; k++) {
+            const auto index = static_cast<uint16_t>(first + k);
+            seeds.set(k, rhopp, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8));
         }
-        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, n);
-        x.squeeze(dst, BLOCKS);
-        for (int k = 0; k < n; k++) unpack_z_kernel<GAMMA1_BITS>(out[g + k].c, buf[k]);
+        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, 4);
+        x.squeeze(out, BLOCKS);
     }
+    for (int k = 0; k < 4; k++) unpack_z_kernel<GAMMA1_BITS>(dst[k]->c, buf[k]);
     secure_zero(buf, sizeof buf);
+}
+}  // namespace
+
+template <int GAMMA1_BITS, int L>
+MaskSampler<GAMMA1_BITS, L>::~MaskSampler() {
+    if constexpr (AHEAD > 0) secure_zero(ahead_polys_.data(), sizeof ahead_polys_);
+}
+
+template <int GAMMA1_BITS, int L>
+void MaskSampler<GAMMA1_BITS, L>::next(Poly out[L]) {
+    static_assert(L >= 4);
+    // The polynomials drawn ahead come first (fewer than 4 <= L), then whole
+    // groups; what a group draws past out[L - 1] waits for the next call.
+    int have = 0;
+    if constexpr (AHEAD > 0) {
+        for (; have < ahead_; have++) out[have] = ahead_polys_[static_cast<size_t>(have)];
+        ahead_ = 0;
+    }
+    while (have < L) {
+        Poly *dst[4];
+        for (int k = 0; k < 4; k++) {
+            if (have + k < L) {
+                dst[k] = &out[have + k];
+            } else {
+                if constexpr (AHEAD > 0) dst[k] = &ahead_polys_[static_cast<size_t>(ahead_++)];
+            }
+        }
+        mask_group<GAMMA1_BITS>(dst, rhopp_, index_);
+        index_ = static_cast<uint16_t>(index_ + 4);
+        have += 4;
+    }
 }
 
 template <int TAU>
@@ -212,8 +245,9 @@ void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
 
 template void expand_s<2>(Poly *, const uint8_t *, int, int);
 template void expand_s<4>(Poly *, const uint8_t *, int, int);
-template void expand_mask<17>(Poly *, const uint8_t *, uint16_t, int);
-template void expand_mask<19>(Poly *, const uint8_t *, uint16_t, int);
+template class MaskSampler<17, 4>;
+template class MaskSampler<19, 5>;
+template class MaskSampler<19, 7>;
 template void sample_in_ball<39>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<49>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<60>(Poly &, const uint8_t *, size_t);

@@ -3,6 +3,7 @@
 // ExpandMask (34) and SampleInBall (29). The expansions work on whole rows
 // and vectors, so that the polynomials are drawn four at a time.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,11 +30,31 @@ consteval int a_rows_per_pass(const Params &p) { return p.l % 4 == 0 ? 1 : 4; }
 template <int ETA>
 void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count);
 
-// ExpandMask(rho'', kappa): out[r] = BitUnpack(SHAKE256(rho'' ||
-// IntegerToBytes(kappa + r mod 2^16, 2)), gamma1 - 1, gamma1) for r < l, so
-// coefficients in [-gamma1 + 1, gamma1]. rho'': 64 bytes (secret).
-template <int GAMMA1_BITS>
-void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int l);
+// ExpandMask(rho'', kappa) for the signing loop's candidates in turn (kappa
+// = 0, L, 2L, ...): polynomial i of the sequence is BitUnpack(SHAKE256(rho''
+// || IntegerToBytes(i mod 2^16, 2)), gamma1 - 1, gamma1), coefficients in
+// [-gamma1 + 1, gamma1]. The polynomials are drawn four at a time across the
+// candidates' boundaries, and those drawn ahead wait in the sampler, so
+// every four-way permutation serves four of them. rho'': 64 bytes (secret,
+// kept by the caller for the sampler's lifetime). Wipes what it holds.
+template <int GAMMA1_BITS, int L>
+class MaskSampler {
+public:
+    explicit MaskSampler(const uint8_t rhopp[CRH_BYTES]) : rhopp_(rhopp) {}
+    MaskSampler(const MaskSampler &) = delete;
+    MaskSampler &operator=(const MaskSampler &) = delete;
+    ~MaskSampler();
+
+    // out[0 .. L) <- y of the next candidate.
+    void next(Poly out[L]);
+
+private:
+    static constexpr int AHEAD = L % 4 == 0 ? 0 : 3;  // at most 3 drawn ahead
+    const uint8_t *rhopp_;
+    uint16_t index_ = 0;  // the next polynomial to draw
+    int ahead_ = 0;       // polynomials waiting in ahead_polys_
+    std::array<Poly, AHEAD> ahead_polys_;
+};
 
 // SampleInBall(ctilde): TAU coefficients +-1, the others 0. ctilde (len
 // bytes) is the public commitment hash; positions depend on it alone.

@@ -75,19 +75,19 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
     Wiped<uint8_t[P.k * P.w1_poly_bytes]> w1_bytes;
     NttPoly c_hat;
     uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
+    MaskSampler<P.gamma1_bits, P.l> mask(*rhopp);  // y for kappa = 0, l, 2l, ...
 
     // The rejection loop of Algorithm 7, bounded as FIPS 204 Appendix C
     // allows: a valid key needs more than SIGN_MAX_ITERATIONS candidates only
     // with negligible probability, while a crafted key (extreme s1, s2, t0)
     // would otherwise keep it rejecting for seconds.
-    uint16_t kappa = 0;
     *iterations = 0;
     if (bound > SIGN_MAX_ITERATIONS) bound = SIGN_MAX_ITERATIONS;
-    for (uint32_t iteration = 0; iteration < bound;
-         iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
+    for (uint32_t iteration = 0; iteration < bound; iteration++) {
         *iterations = iteration + 1;
-        // y = ExpandMask(rho'', kappa); w = NTT^-1(A o NTT(y)); w1 = HighBits(w).
-        expand_mask<P.gamma1_bits>(yz->p, *rhopp, kappa, P.l);
+        // y = ExpandMask(rho'', kappa) with kappa = l * iteration; w =
+        // NTT^-1(A o NTT(y)); w1 = HighBits(w).
+        mask.next(yz->p);
         for (int r = 0; r < P.l; r++) ntt(y_hat->p[r], yz->p[r]);
         for (int i = 0; i < P.k; i++) {
             row_product_mont(*prod, a[i], y_hat->p, P.l);
