@@ -9,7 +9,6 @@
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 
-#include <cstring>
 
 #include "common/ct.h"
 #include "components/mldsa/params.h"
@@ -62,17 +61,28 @@ KV_TARGET_AVX2 inline __m256i low(__m256i r, __m256i r1) {
     return _mm256_sub_epi32(r0, _mm256_and_si256(_mm256_cmpgt_epi32(r0, splat((Q - 1) / 2)), splat(Q)));
 }
 
-// SimpleBitPack of eight values below 2^BITS (BITS = 4 or 6): BITS bytes,
-// returned in the low bits. Pairs join inside 64-bit lanes, then the pairs
-// of each 128-bit half, then the halves.
+// SimpleBitPack of 32 values below 2^BITS (BITS = 4 or 6) held in v[0 .. 4)
+// to out (4 BITS bytes): the values narrowed to bytes in order, joined in
+// pairs, for 6 bits then in fours (24 bits), and the packed bytes gathered.
 template <int BITS>
-KV_TARGET_AVX2 inline uint64_t pack8(__m256i v) {
-    __m256i x = _mm256_or_si256(v, _mm256_srli_epi64(v, 32 - BITS));
-    x = _mm256_and_si256(x, _mm256_set1_epi64x((int64_t{1} << (2 * BITS)) - 1));
-    x = _mm256_or_si256(x, _mm256_slli_epi64(_mm256_bsrli_epi128(x, 8), 2 * BITS));
-    const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(x)));
-    const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(x, 1)));
-    return (lo & ((uint64_t{1} << (4 * BITS)) - 1)) | hi << (4 * BITS);
+KV_TARGET_AVX2 inline void pack32(uint8_t *out, const __m256i v[4]) {
+    const __m256i b = _mm256_packus_epi16(_mm256_packus_epi32(v[0], v[1]), _mm256_packus_epi32(v[2], v[3]));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    if constexpr (BITS == 4) {
+        const __m256i pairs = _mm256_maddubs_epi16(bytes, _mm256_set1_epi16(0x1001));  // v0 + 16 v1
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
+    } else {
+        static_assert(BITS == 6);
+        const __m256i pairs = _mm256_maddubs_epi16(bytes, _mm256_set1_epi16(0x4001));  // v0 + 64 v1
+        const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x10000001));  // p0 + 4096 p1
+        const __m256i take3 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                               0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fours, take3),
+                                                           _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 16), _mm256_extracti128_si256(packed, 1));
+    }
 }
 
 template <int32_t GAMMA2>
@@ -80,21 +90,19 @@ constexpr int w1_bits() {
     return (Q - 1) / (2 * GAMMA2) == 44 ? 6 : 4;
 }
 
-// Writes the BITS bytes of pack8 (little-endian) to out.
-template <int BITS>
-inline void put(uint8_t *out, uint64_t packed) {
-    std::memcpy(out, &packed, BITS);
-}
-
 }  // namespace
 
 template <int32_t GAMMA2>
 KV_TARGET_AVX2 void highbits_kernel_avx2(uint8_t *out, int32_t w[N]) {
     constexpr int BITS = w1_bits<GAMMA2>();
-    for (int i = 0; i < N; i += 8, out += BITS) {
-        const __m256i r = caddq(load(w + i));  // freeze, as |w_i| < q
-        store(w + i, r);
-        put<BITS>(out, pack8<BITS>(high<GAMMA2>(r)));
+    for (int i = 0; i < N; i += 32, out += 4 * BITS) {
+        __m256i r1[4];
+        for (int j = 0; j < 4; j++) {
+            const __m256i r = caddq(load(w + i + 8 * j));  // freeze, as |w_i| < q
+            store(w + i + 8 * j, r);
+            r1[j] = high<GAMMA2>(r);
+        }
+        pack32<BITS>(out, r1);
     }
 }
 
@@ -144,22 +152,26 @@ template <int32_t GAMMA2>
 KV_TARGET_AVX2 void use_hint_kernel_avx2(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
     constexpr int BITS = w1_bits<GAMMA2>();
     constexpr int32_t M = (Q - 1) / (2 * GAMMA2);
-    for (int i = 0; i < N; i += 8, out += BITS) {
-        const __m256i r = caddq(load(w + i));  // freeze, as |w_i| < q
-        const __m256i r1 = high<GAMMA2>(r), r0 = low<GAMMA2>(r, r1);
-        // delta = h ? (r0 > 0 ? 1 : -1) : 0
-        const __m256i hint = _mm256_sub_epi32(_mm256_setzero_si256(), load(h + i));
-        const __m256i up = _mm256_cmpgt_epi32(r0, _mm256_setzero_si256());
-        const __m256i delta = _mm256_and_si256(hint, _mm256_or_si256(_mm256_and_si256(up, splat(1)),
-                                                                     _mm256_andnot_si256(up, splat(-1))));
-        __m256i v = _mm256_add_epi32(r1, delta);
-        if constexpr (M == 16) {
-            v = _mm256_and_si256(v, splat(15));
-        } else {
-            v = _mm256_add_epi32(v, _mm256_and_si256(_mm256_srai_epi32(v, 31), splat(M)));
-            v = _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, splat(M - 1)), splat(M)));
+    for (int i = 0; i < N; i += 32, out += 4 * BITS) {
+        __m256i v[4];
+        for (int j = 0; j < 4; j++) {
+            const __m256i r = caddq(load(w + i + 8 * j));  // freeze, as |w_i| < q
+            const __m256i r1 = high<GAMMA2>(r), r0 = low<GAMMA2>(r, r1);
+            // delta = h ? (r0 > 0 ? 1 : -1) : 0
+            const __m256i hint = _mm256_sub_epi32(_mm256_setzero_si256(), load(h + i + 8 * j));
+            const __m256i up = _mm256_cmpgt_epi32(r0, _mm256_setzero_si256());
+            const __m256i delta = _mm256_and_si256(hint, _mm256_or_si256(_mm256_and_si256(up, splat(1)),
+                                                                         _mm256_andnot_si256(up, splat(-1))));
+            __m256i u = _mm256_add_epi32(r1, delta);
+            if constexpr (M == 16) {
+                u = _mm256_and_si256(u, splat(15));
+            } else {
+                u = _mm256_add_epi32(u, _mm256_and_si256(_mm256_srai_epi32(u, 31), splat(M)));
+                u = _mm256_sub_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(u, splat(M - 1)), splat(M)));
+            }
+            v[j] = u;
         }
-        put<BITS>(out, pack8<BITS>(v));
+        pack32<BITS>(out, v);
     }
 }
 
