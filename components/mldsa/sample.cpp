@@ -149,6 +149,64 @@ void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int
     }
 }
 
+void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count, uint8_t *hash,
+                      size_t hash_len, const uint8_t *msg, size_t msg_len) {
+    // Lanes 0-2 (and 3 once the hash is done) each run one entry of A at a
+    // time; lane 3 absorbs msg a block per permutation. All data is public.
+    constexpr size_t A_LANES = kc::SHAKE128_RATE / 8, H_RATE = kc::SHAKE256_RATE;
+    constexpr int H = 3;  // the lane of the hash
+    kc::State4 st{};
+    int entry[4] = {-1, -1, -1, -1}, ctr[4] = {0, 0, 0, 0};
+    int next = first;
+    const int end = first + count;
+    auto start = [&](int k) {
+        entry[k] = -1;
+        if (next == end) return;
+        for (auto &lane : st.lane) lane[k] = 0;
+        uint8_t s[SEED_BYTES + 2];
+        for (size_t i = 0; i < SEED_BYTES; i++) s[i] = rho[i];
+        s[SEED_BYTES] = static_cast<uint8_t>(next % l);
+        s[SEED_BYTES + 1] = static_cast<uint8_t>(next / l);
+        absorb_seed<kc::SHAKE128_RATE>(&st.lane[0][k], 4, s, sizeof s);
+        entry[k] = next++;
+        ctr[k] = 0;
+    };
+    for (int k = 0; k < H; k++) start(k);
+    size_t hashed = 0;
+    bool hashing = true;
+    uint8_t buf[4][kc::SHAKE128_RATE];
+    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
+    for (;;) {
+        bool last_block = false;
+        if (hashing) {
+            // The next block of msg into lane H; the final one padded.
+            const size_t take = msg_len - hashed < H_RATE ? msg_len - hashed : H_RATE;
+            for (size_t i = 0; i < take; i++) st.lane[i / 8][H] ^= uint64_t{msg[hashed + i]} << (8 * (i % 8));
+            hashed += take;
+            if (take < H_RATE) {
+                st.lane[take / 8][H] ^= uint64_t{kc::SHAKE_DOMAIN} << (8 * (take % 8));
+                st.lane[(H_RATE - 1) / 8][H] ^= uint64_t{0x80} << (8 * ((H_RATE - 1) % 8));
+                last_block = true;
+            }
+        } else if (entry[0] < 0 && entry[1] < 0 && entry[2] < 0 && entry[3] < 0) {
+            break;
+        }
+        kc::f1600x4(st);
+        deinterleave4_kernel(dst, st.lane, A_LANES);
+        for (int k = 0; k < 4; k++) {
+            if (entry[k] < 0) continue;
+            int32_t *c = out[entry[k] - first].c;
+            ctr[k] = rej_uniform_kernel(c, ctr[k], buf[k], kc::SHAKE128_RATE);
+            if (ctr[k] == N) start(k);
+        }
+        if (last_block) {
+            for (size_t i = 0; i < hash_len; i++) hash[i] = static_cast<uint8_t>(st.lane[i / 8][H] >> (8 * (i % 8)));
+            hashing = false;
+            start(H);
+        }
+    }
+}
+
 template <int ETA>
 void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count) {
     for (int g = 0; g < count; g += 4) {

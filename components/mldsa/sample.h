@@ -18,6 +18,14 @@ namespace kv::mldsa {
 // use each entry once keep a few rows at a time).
 void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count);
 
+// expand_a, and meanwhile hash = SHAKE256(msg, hash_len) (hash_len <= 136;
+// msg public, such as a public key) in one lane of the same four-way
+// permutations, which the entries of A leave free. Worth it when the
+// one-way permutations that msg would take cost more than the four-way
+// ones it adds (a one-way permutation costs about half a four-way one).
+void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count, uint8_t *hash,
+                      size_t hash_len, const uint8_t *msg, size_t msg_len);
+
 // The rows of A that key generation and verification expand at a time: a
 // whole number of groups of four entries where l is not a multiple of 4.
 consteval int a_rows_per_pass(const Params &p) { return p.l % 4 == 0 ? 1 : 4; }

@@ -1,7 +1,9 @@
 // ML-DSA.Verify_internal (FIPS 204 Algorithm 8) and ML-DSA.Verify
 // (Algorithm 3), with pkDecode, sigDecode (HintBitUnpack) and UseHint.
 // Verification works on public data only and may branch on it. Each entry
-// of the matrix A is used once: it is expanded a few rows at a time.
+// of the matrix A is used once: it is expanded a few rows at a time, and
+// tr = H(pk) is hashed in a lane of the four-way permutations that draw the
+// first rows.
 #include "common/ct.h"
 #include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
@@ -12,12 +14,29 @@
 
 namespace kv::mldsa {
 
+namespace {
+
+// The message pieces of M' (pointers may be null when their length is 0).
+struct MessagePieces {
+    const uint8_t *a;
+    size_t alen;
+    const uint8_t *b;
+    size_t blen;
+    const uint8_t *c;
+    size_t clen;
+};
+
+// Algorithm 8 with mu given, or (mu null) with mu = H(tr || M') and tr =
+// H(pk, 64) computed alongside the first rows of A.
 template <Params P>
-int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk) {
+int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, const MessagePieces *m, const uint8_t *pk) {
     using L = Layout<P>;
     if (siglen != P.sig_bytes) return -1;
     const uint8_t *rho = pk + L::PK_RHO;
     const uint8_t *ctilde = sig;
+    uint8_t mu[CRH_BYTES];
+    if (given_mu != nullptr)
+        for (size_t i = 0; i < CRH_BYTES; i++) mu[i] = given_mu[i];
 
     // sigDecode: the hints must decode, and ||z|| < gamma1 - beta.
     PolyVec<P.k> h;
@@ -45,7 +64,13 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
     for (int i = 0; i < P.k; i++) {
         if (i % ROWS == 0) {
             const int rows = P.k - i < ROWS ? P.k - i : ROWS;
-            expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
+            if (i == 0 && given_mu == nullptr) {
+                uint8_t tr[CRH_BYTES];
+                expand_a_hashing(a_rows, rho, P.l, 0, rows * P.l, tr, CRH_BYTES, pk, P.pk_bytes);
+                message_representative(mu, tr, m->a, m->alen, m->b, m->blen, m->c, m->clen);
+            } else {
+                expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
+            }
         }
         // t1n = NTT(-t1 * 2^d); az = A_i o z + c o t1n in one reduction.
         unpack_t1_kernel(t1n.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
@@ -62,24 +87,26 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
     return ct::memcmp_ct(ctilde, ctilde2, P.ctilde_bytes) == 0 ? 0 : -1;
 }
 
+}  // namespace
+
+template <Params P>
+int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk) {
+    return verify_core<P>(sig, siglen, mu, nullptr, pk);
+}
+
 template <Params P>
 int verify_internal(const uint8_t *sig, size_t siglen, const uint8_t *mprime, size_t mlen, const uint8_t *pk) {
-    if (siglen != P.sig_bytes) return -1;
-    uint8_t tr[CRH_BYTES], mu[CRH_BYTES];
-    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
-    message_representative(mu, tr, mprime, mlen, nullptr, 0, nullptr, 0);
-    return verify_mu<P>(sig, siglen, mu, pk);
+    const MessagePieces m{mprime, mlen, nullptr, 0, nullptr, 0};
+    return verify_core<P>(sig, siglen, nullptr, &m, pk);
 }
 
 template <Params P>
 int verify_message(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx,
                    size_t ctxlen, const uint8_t *pk) {
-    if (ctxlen > 255 || siglen != P.sig_bytes) return -1;
+    if (ctxlen > 255) return -1;
     const uint8_t prefix[2] = {0, static_cast<uint8_t>(ctxlen)};
-    uint8_t tr[CRH_BYTES], mu[CRH_BYTES];
-    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
-    message_representative(mu, tr, prefix, 2, ctx, ctxlen, m, mlen);
-    return verify_mu<P>(sig, siglen, mu, pk);
+    const MessagePieces pieces{prefix, 2, ctx, ctxlen, m, mlen};
+    return verify_core<P>(sig, siglen, nullptr, &pieces, pk);
 }
 
 #define KV_MLDSA_VERIFY(P)                                                                                    \
