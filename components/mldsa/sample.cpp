@@ -29,19 +29,32 @@ inline void store_lane(uint8_t *out, uint64_t w) {
     }
 }
 
-// Absorbs seed (len < RATE bytes) into a zero state whose lane i lies at
-// lane[i * stride], with SHAKE's domain byte 0x1F and the final padding bit.
-template <uint32_t RATE>
-void absorb_seed(uint64_t *lane, size_t stride, const uint8_t *seed, size_t len) {
+// XORs in[0 .. len) into the lanes of a state whose lane i lies at
+// lane[i * stride], from byte 0 of lane 0, little-endian.
+void xor_bytes(uint64_t *lane, size_t stride, const uint8_t *in, size_t len) {
     size_t i = 0;
     for (; i + 8 <= len; i += 8) {
         uint64_t w = 0;
-        for (size_t b = 0; b < 8; b++) w |= uint64_t{seed[i + b]} << (8 * b);
+        for (size_t b = 0; b < 8; b++) w |= uint64_t{in[i + b]} << (8 * b);
         lane[i / 8 * stride] ^= w;
     }
-    for (; i < len; i++) lane[i / 8 * stride] ^= uint64_t{seed[i]} << (8 * (i % 8));
+    for (; i < len; i++) lane[i / 8 * stride] ^= uint64_t{in[i]} << (8 * (i % 8));
+}
+
+// XORs SHAKE's padding for a last block of len < RATE bytes: the domain
+// byte 0x1F after the input, the final bit at the end of the block.
+template <uint32_t RATE>
+void pad(uint64_t *lane, size_t stride, size_t len) {
     lane[len / 8 * stride] ^= uint64_t{kc::SHAKE_DOMAIN} << (8 * (len % 8));
     lane[(RATE - 1) / 8 * stride] ^= uint64_t{0x80} << (8 * ((RATE - 1) % 8));
+}
+
+// Absorbs seed (len < RATE bytes) into a zero state whose lane i lies at
+// lane[i * stride], padded.
+template <uint32_t RATE>
+void absorb_seed(uint64_t *lane, size_t stride, const uint8_t *seed, size_t len) {
+    xor_bytes(lane, stride, seed, len);
+    pad<RATE>(lane, stride, len);
 }
 
 // The SHAKE streams (rate RATE) of one group of `count` (1..4) polynomials,
@@ -181,11 +194,10 @@ void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int fi
         if (hashing) {
             // The next block of msg into lane H; the final one padded.
             const size_t take = msg_len - hashed < H_RATE ? msg_len - hashed : H_RATE;
-            for (size_t i = 0; i < take; i++) st.lane[i / 8][H] ^= uint64_t{msg[hashed + i]} << (8 * (i % 8));
+            xor_bytes(&st.lane[0][H], 4, msg + hashed, take);
             hashed += take;
             if (take < H_RATE) {
-                st.lane[take / 8][H] ^= uint64_t{kc::SHAKE_DOMAIN} << (8 * (take % 8));
-                st.lane[(H_RATE - 1) / 8][H] ^= uint64_t{0x80} << (8 * ((H_RATE - 1) % 8));
+                pad<H_RATE>(&st.lane[0][H], 4, take);
                 last_block = true;
             }
         } else if (entry[0] < 0 && entry[1] < 0 && entry[2] < 0 && entry[3] < 0) {
