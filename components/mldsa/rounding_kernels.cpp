@@ -38,6 +38,8 @@ void highbits_kernel_portable(uint8_t *out, int32_t w[N]) {
     secure_zero(w1, sizeof w1);
 }
 
+uint32_t exceeds_kernel_portable(const int32_t v[N], int32_t bound) { return exceeds(v, N, bound); }
+
 uint32_t add_centred_kernel_portable(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound) {
     for (int n = 0; n < N; n++) z[n] = y[n] + center(caddq(cs1[n]));
     return exceeds(z, N, bound);
@@ -81,6 +83,13 @@ void highbits_kernel(uint8_t *out, int32_t w[N]) {
     if (cpu::use_avx2()) return highbits_kernel_avx2<GAMMA2>(out, w);
 #endif
     highbits_kernel_portable<GAMMA2>(out, w);
+}
+
+uint32_t exceeds_kernel(const int32_t v[N], int32_t bound) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return exceeds_kernel_avx2(v, bound);
+#endif
+    return exceeds_kernel_portable(v, bound);
 }
 
 uint32_t add_centred_kernel(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound) {

@@ -20,6 +20,10 @@ void highbits_kernel(uint8_t *out, int32_t w[N]);
 template <int32_t GAMMA2>
 void highbits_kernel_portable(uint8_t *out, int32_t w[N]);
 
+// The mask of some |v_i| >= bound, for |v_i| < 2^31.
+[[nodiscard]] uint32_t exceeds_kernel(const int32_t v[N], int32_t bound);
+[[nodiscard]] uint32_t exceeds_kernel_portable(const int32_t v[N], int32_t bound);
+
 // z_i <- y_i + centre(cs1_i mod q) for |cs1_i| < q (z may be y); returns the
 // mask of some |z_i| >= bound.
 [[nodiscard]] uint32_t add_centred_kernel(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound);

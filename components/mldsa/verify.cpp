@@ -45,8 +45,7 @@ int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, cons
     for (int r = 0; r < P.l; r++) {
         int32_t *z = z_hat.p[r].c;
         decode_z<P>(z, sig + L::SIG_Z + static_cast<size_t>(r) * P.z_poly_bytes);
-        for (int n = 0; n < N; n++)
-            if (abs32(z[n]) >= P.gamma1 - P.beta) return -1;
+        if (exceeds_kernel(z, P.gamma1 - P.beta) != 0) return -1;
         ntt_kernel(z);
     }
 

@@ -369,6 +369,7 @@ TEST(MldsaTwins, SigningPasses) {
             ASSERT_EQ(add_centred_kernel_avx2(a.data(), ys[k].data(), cs[k].data(), bound),
                       add_centred_kernel_portable(b.data(), ys[k].data(), cs[k].data(), bound)) << k;
             ASSERT_EQ(a, b) << k;
+            ASSERT_EQ(exceeds_kernel_avx2(ys[k].data(), bound), exceeds_kernel_portable(ys[k].data(), bound)) << k;
         }
 }
 #endif

@@ -31,6 +31,7 @@ KV_TARGET_AVX2 void unpack_z_kernel_avx2(int32_t c[256], const uint8_t *in);
 // Twins of the passes of rounding_kernels.h (rounding_avx2.cpp).
 template <int32_t GAMMA2>
 KV_TARGET_AVX2 void highbits_kernel_avx2(uint8_t *out, int32_t w[256]);
+KV_TARGET_AVX2 uint32_t exceeds_kernel_avx2(const int32_t v[256], int32_t bound);
 KV_TARGET_AVX2 uint32_t add_centred_kernel_avx2(int32_t z[256], const int32_t y[256], const int32_t cs1[256],
                                                 int32_t bound);
 template <int32_t GAMMA2>

@@ -106,6 +106,12 @@ KV_TARGET_AVX2 void highbits_kernel_avx2(uint8_t *out, int32_t w[N]) {
     }
 }
 
+KV_TARGET_AVX2 uint32_t exceeds_kernel_avx2(const int32_t v[N], int32_t bound) {
+    __m256i bad = _mm256_setzero_si256();
+    for (int i = 0; i < N; i += 8) bad = _mm256_or_si256(bad, reaches(load(v + i), bound));
+    return any_lane(bad);
+}
+
 KV_TARGET_AVX2 uint32_t add_centred_kernel_avx2(int32_t z[N], const int32_t y[N], const int32_t cs1[N],
                                                 int32_t bound) {
     __m256i bad = _mm256_setzero_si256();
