@@ -42,7 +42,7 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
 
     // t = NTT^-1(A o NTT(s1)) + s2, a few rows of A at a time; (t1, t0) =
     // Power2Round(t).
-    constexpr int ROWS = a_rows_per_pass(P);
+    constexpr int ROWS = a_rows_per_pass(P.l);
     NttPoly a_rows[ROWS * P.l];
     Wiped<NttPoly> acc;
     Wiped<Poly> t, t1, t0;

@@ -28,7 +28,7 @@ void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int fi
 
 // The rows of A that key generation and verification expand at a time: a
 // whole number of groups of four entries where l is not a multiple of 4.
-consteval int a_rows_per_pass(const Params &p) { return p.l % 4 == 0 ? 1 : 4; }
+constexpr int a_rows_per_pass(int l) { return l % 4 == 0 ? 1 : 4; }
 
 // count polynomials of ExpandS: out[r] = RejBoundedPoly(rho' ||
 // IntegerToBytes(first + r, 2)) over SHAKE256, eta = 2 or 4: coefficients in

@@ -56,7 +56,7 @@ int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, cons
 
     // w'_approx = NTT^-1(A o NTT(z) - NTT(c) o NTT(t1 * 2^d)); w1' = UseHint(h, w'_approx).
     uint8_t w1_bytes[P.k * P.w1_poly_bytes];
-    constexpr int ROWS = a_rows_per_pass(P);
+    constexpr int ROWS = a_rows_per_pass(P.l);
     NttPoly a_rows[ROWS * P.l];
     NttPoly az, t1n;
     Poly w;
