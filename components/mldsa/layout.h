@@ -64,10 +64,7 @@ inline void decode_z(int32_t c[N], const uint8_t *in) {
     unpack_z_kernel<P.gamma1_bits>(c, in);
 }
 
-// w1Encode for one polynomial: SimpleBitPack(w1, (q-1)/(2 gamma2) - 1).
-template <Params P>
-inline void encode_w1(uint8_t *out, const int32_t w1[N]) {
-    pack_simple<P.w1_bits>(out, w1);
-}
+// w1Encode is written by highbits_kernel and use_hint_kernel
+// (rounding_kernels.h), which pack HighBits as they compute it.
 
 }  // namespace kv::mldsa
