@@ -2,9 +2,11 @@
 // (Algorithm 3), with pkDecode, sigDecode (HintBitUnpack) and UseHint.
 // Verification works on public data only and may branch on it. Each entry
 // of the matrix A is used once: it is expanded a few rows at a time, and
-// tr = H(pk) is hashed in a lane of the four-way permutations that draw the
-// first rows.
+// with AVX2 tr = H(pk) is hashed in a lane of the four-way permutations that
+// draw the first rows.
+#include "common/cpu.h"
 #include "common/ct.h"
+#include "components/keccak/keccak.h"
 #include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
@@ -64,8 +66,16 @@ int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, cons
         if (i % ROWS == 0) {
             const int rows = P.k - i < ROWS ? P.k - i : ROWS;
             if (i == 0 && given_mu == nullptr) {
+                // tr = H(pk, 64): in a lane beside A's entries where the
+                // four-way permutation is a vector kernel; the portable one
+                // permutes the four states in turn, so there it pays alone.
                 uint8_t tr[CRH_BYTES];
-                expand_a_hashing(a_rows, rho, P.l, 0, rows * P.l, tr, CRH_BYTES, pk, P.pk_bytes);
+                if (cpu::use_avx2()) {
+                    expand_a_hashing(a_rows, rho, P.l, 0, rows * P.l, tr, CRH_BYTES, pk, P.pk_bytes);
+                } else {
+                    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
+                    expand_a(a_rows, rho, P.l, 0, rows * P.l);
+                }
                 message_representative(mu, tr, m->a, m->alen, m->b, m->blen, m->c, m->clen);
             } else {
                 expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
