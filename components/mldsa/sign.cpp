@@ -7,6 +7,7 @@
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/keccak/shake.h"
+#include "components/mldsa/challenge.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
@@ -44,16 +45,18 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
     const uint8_t *rho = sk + L::SK_RHO;
     const uint8_t *key = sk + L::SK_K;
 
-    // skDecode, then the NTT of s1, s2 and t0.
-    Wiped<NttVec<P.l>> s1_hat;
-    Wiped<NttVec<P.k>> s2_hat, t0_hat;
-    for (int r = 0; r < P.l; r++) {
-        decode_eta<P>(s1_hat->p[r].c, sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes);
-        ntt_kernel(s1_hat->p[r].c);
+    // skDecode: s1 and s2 as shift tables (c s1 and c s2 are sums of shifts
+    // of them), t0 in the NTT domain.
+    Wiped<ShiftTable[P.l + P.k]> s12;  // s1 = [0, l), s2 = [l, l + k)
+    Wiped<NttVec<P.k>> t0_hat;
+    {
+        Wiped<Poly> s;
+        for (int r = 0; r < P.l + P.k; r++) {
+            decode_eta<P>(s->c, sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes);
+            make_shift_table((*s12)[r], s->c);
+        }
     }
     for (int r = 0; r < P.k; r++) {
-        decode_eta<P>(s2_hat->p[r].c, sk + L::SK_S2 + static_cast<size_t>(r) * P.eta_poly_bytes);
-        ntt_kernel(s2_hat->p[r].c);
         decode_t0(t0_hat->p[r].c, sk + L::SK_T0 + static_cast<size_t>(r) * P.t0_poly_bytes);
         ntt_kernel(t0_hat->p[r].c);
     }
@@ -101,6 +104,13 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         }
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
+        ChallengeTerms<P.tau> terms;
+        int n_terms = 0;
+        for (int i = 0; i < N; i++) {
+            if (tmp->c[i] == 0) continue;  // c is public
+            terms.pos[n_terms] = static_cast<uint8_t>(i);
+            terms.sign[n_terms++] = static_cast<int8_t>(tmp->c[i]);
+        }
         ntt(c_hat, *tmp);
 
         // The checks of Algorithm 7 commute (a candidate is kept only when all
@@ -109,8 +119,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         // r = w - c s2 (kept in w); reject when ||LowBits(r)|| >= gamma2 - beta.
         uint32_t reject = 0;
         for (int i = 0; i < P.k; i++) {
-            pointwise_mont(*prod, c_hat, s2_hat->p[i]);
-            invntt_tomont(*tmp, *prod);
+            challenge_product_kernel(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[P.l + i]);
             reject |= lowbits_kernel<G2>(w->p[i].c, tmp->c, G2 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
@@ -118,8 +127,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
 
         // z = y + c s1; reject when ||z|| >= gamma1 - beta.
         for (int r = 0; r < P.l; r++) {
-            pointwise_mont(*prod, c_hat, s1_hat->p[r]);
-            invntt_tomont(*tmp, *prod);
+            challenge_product_kernel(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[r]);
             reject |= add_centred_kernel(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only

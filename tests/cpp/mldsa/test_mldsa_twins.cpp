@@ -12,6 +12,7 @@
 
 #include "common/cpu.h"
 #include "components/mldsa/native/x86_64/kernels.h"
+#include "components/mldsa/challenge.h"
 #include "components/mldsa/ntt.h"
 #include "components/mldsa/pack.h"
 #include "components/mldsa/params.h"
@@ -373,6 +374,59 @@ TEST(MldsaTwins, SigningPasses) {
         }
 }
 #endif
+
+// The product with the challenge: tau = 39, 49 and 60 terms at random
+// positions (and at 0 and 255), against s of zeros, single impulses, both
+// ends of the range a malformed key can give ([-11, 4]) and random values;
+// both paths against the schoolbook negacyclic product.
+TEST(MldsaTwins, ChallengeProduct) {
+    std::mt19937 rng(204);
+    std::vector<Vec> ss;
+    ss.emplace_back(256, 0);
+    for (int i = 0; i < 256; i += 17) {
+        Vec x(256, 0);
+        x[static_cast<size_t>(i)] = -11;
+        ss.push_back(x);
+    }
+    ss.emplace_back(256, 4);
+    ss.emplace_back(256, -11);
+    for (int n = 0; n < 20; n++) {
+        Vec x(256);
+        for (auto &c : x) c = static_cast<int32_t>(rng() % 16) - 11;
+        ss.push_back(x);
+    }
+    for (int tau : {39, 49, 60}) {
+        for (int trial = 0; trial < 10; trial++) {
+            std::vector<uint8_t> pos(256);
+            for (int i = 0; i < 256; i++) pos[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+            std::shuffle(pos.begin() + 1, pos.end() - 1, rng);  // 0 first, 255 last
+            std::swap(pos[static_cast<size_t>(tau) - 1], pos[255]);
+            std::vector<int8_t> sign(static_cast<size_t>(tau));
+            for (auto &g : sign) g = rng() % 2 ? 1 : -1;
+            for (const Vec &x : ss) {
+                ShiftTable t;
+                make_shift_table(t, x.data());
+                Vec want(256, 0);
+                for (int k = 0; k < tau; k++)
+                    for (int i = 0; i < 256; i++) {
+                        const int j = i + pos[static_cast<size_t>(k)];
+                        const int32_t term = sign[static_cast<size_t>(k)] * x[static_cast<size_t>(i)];
+                        want[static_cast<size_t>(j % 256)] += j < 256 ? term : -term;
+                    }
+                Vec p(256);
+                challenge_product_kernel_portable(p.data(), pos.data(), sign.data(), tau, t);
+                ASSERT_EQ(p, want) << tau;
+#if KV_HAVE_AVX2_KERNELS
+                if (cpu::avx2_detected()) {
+                    Vec v(256);
+                    challenge_product_kernel_avx2(v.data(), pos.data(), sign.data(), tau, t);
+                    ASSERT_EQ(v, want) << tau;
+                }
+#endif
+            }
+        }
+    }
+}
 
 // Whatever path is active: the inverse undoes the forward transform up to the
 // Montgomery factor (one pointwise product by 1 removes it).

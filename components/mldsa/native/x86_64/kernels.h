@@ -1,8 +1,8 @@
 // The AVX2 kernels of ML-DSA, twins of the portable kernels in ntt.cpp,
-// parse.cpp, pack.cpp and rounding_kernels.cpp (same contracts,
-// bit-identical outputs). Reached only through the dispatching entry points
-// of ntt.h, parse.h, pack.h and rounding_kernels.h, when cpu::use_avx2()
-// holds.
+// parse.cpp, pack.cpp, challenge.cpp and rounding_kernels.cpp (same
+// contracts, bit-identical outputs). Reached only through the dispatching
+// entry points of ntt.h, parse.h, pack.h, challenge.h and
+// rounding_kernels.h, when cpu::use_avx2() holds.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,11 @@ template <int32_t GAMMA2>
 KV_TARGET_AVX2 uint32_t make_hint_kernel_avx2(int32_t w[256], const int32_t ct0[256], uint32_t *ones);
 template <int32_t GAMMA2>
 KV_TARGET_AVX2 void use_hint_kernel_avx2(uint8_t *out, const int32_t w[256], const int32_t h[256]);
+
+// Twin of the product with the challenge of challenge.h (challenge_avx2.cpp).
+struct ShiftTable;
+KV_TARGET_AVX2 void challenge_product_kernel_avx2(int32_t out[256], const uint8_t *pos, const int8_t *sign, int n,
+                                                  const ShiftTable &t);
 
 // Twins of the bit packing of pack.h (pack_avx2.cpp).
 template <int BITS, int32_t B, int SIGN>
