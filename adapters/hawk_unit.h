@@ -17,7 +17,7 @@
 #include "common/secure_zero.h"
 #include "common/stack_arena.h"
 #include "components/hawk/hawk.h"
-#include "components/keccak/keccak.h"
+#include "components/keccak/shake.h"
 
 namespace kv::hawk_api {
 
@@ -63,12 +63,11 @@ struct Unit {
     // *siglen = SIG, or -1 with sig wiped and *siglen unwritten.
     [[nodiscard]] static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         RngCall rc{0, 0};
-        keccak::Ctx sc;
+        keccak::Shake256 sc;
         alignas(kArenaAlign) uint8_t tmp[SIGN_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, m, mlen);
         const int ok = hawk::hawk_sign_finish(LOGN, hrng, &rc, sig, &sc, sk, tmp, sizeof tmp);
-        keccak::wipe(sc);
         if (!ok || rc.failed) {
             secure_zero(sig, SIG);
             return -1;
@@ -81,7 +80,7 @@ struct Unit {
     // bytes); bytes after them are not read. 0 when valid, -1 otherwise.
     [[nodiscard]] static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
         if (siglen < SIG) return -1;
-        keccak::Ctx sc;
+        keccak::Shake256 sc;
         alignas(kArenaAlign) uint8_t tmp[VERIFY_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, m, mlen);
@@ -93,12 +92,11 @@ struct Unit {
     [[nodiscard]] static int sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         if (sm != m && mlen > 0) std::memmove(sm, m, mlen);
         RngCall rc{0, 0};
-        keccak::Ctx sc;
+        keccak::Shake256 sc;
         alignas(kArenaAlign) uint8_t tmp[SIGN_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, sm, mlen);
         const int ok = hawk::hawk_sign_finish(LOGN, hrng, &rc, sm + mlen, &sc, sk, tmp, sizeof tmp);
-        keccak::wipe(sc);
         if (!ok || rc.failed) {
             secure_zero(sm, mlen + SIG);
             return -1;
@@ -112,7 +110,7 @@ struct Unit {
     [[nodiscard]] static int open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
         if (smlen < SIG) return -1;
         const size_t L = smlen - SIG;
-        keccak::Ctx sc;
+        keccak::Shake256 sc;
         alignas(kArenaAlign) uint8_t tmp[VERIFY_TMP];
         hawk::hawk_sign_start(&sc);
         hawk::shake_inject(&sc, sm, L);

@@ -1,13 +1,16 @@
 // Micro-benchmark of the vector kernels against their portable twins, in one
 // process with interleaved rounds (best of several, CPU time): Keccak-f[1600]
-// single and four-way, SHAKE256 over 1 MiB, ML-DSA's NTT / inverse NTT, and
+// single and four-way, a four-way SHAKE128 block, SHAKE256 over 1 MiB and
+// 64 MiB, ML-DSA's NTT / inverse NTT, and
 // ML-DSA-44/65/87 key generation, signing and verification; where HAWK is
 // built (KV_BENCH_HAWK), the NTT modulo p, the fixed-point FFT and HAWK-512 /
 // HAWK-1024 signing and verification through the signing units. Prints one
 // line per figure: both paths and their ratio. Built with the tests (it needs
-// the test-only switch of common/cpu.h).
+// the test-only switch of common/cpu.h). Usage: kernels_bench [TEXT]: only the
+// figures whose name contains TEXT.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -24,6 +27,8 @@
 
 namespace {
 
+const char *g_only = nullptr;  // run only the figures whose name contains this text
+
 double cpu_seconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -31,16 +36,17 @@ double cpu_seconds() {
 }
 
 // Operations per second of f (n calls per timing), best of `rounds` on each
-// path, the two paths interleaved.
+// path, the two paths interleaved; times `scale` (e.g. MiB per call) if given.
 template <class F>
-void compare(const char *name, int n, F &&f, int rounds = 7) {
+void compare(const char *name, int n, F &&f, int rounds = 7, double scale = 1) {
+    if (g_only != nullptr && std::strstr(name, g_only) == nullptr) return;
     double best[2] = {0, 0};
     for (int r = 0; r < rounds; r++)
         for (int path = 0; path < 2; path++) {
             kv::cpu::force_portable_for_testing(path == 1);
             const double t0 = cpu_seconds();
             for (int i = 0; i < n; i++) f();
-            const double rate = n / (cpu_seconds() - t0);
+            const double rate = scale * n / (cpu_seconds() - t0);
             if (rate > best[path]) best[path] = rate;
         }
     kv::cpu::force_portable_for_testing(false);
@@ -101,16 +107,31 @@ void hawk(const HawkUnit &u) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (argc > 1) g_only = argv[1];
     std::printf("AVX2 kernels %s on this processor\n", kv::cpu::avx2_detected() ? "available" : "NOT available");
     std::printf("%-28s %14s %14s %7s\n", "operations per second", "AVX2 path", "portable", "ratio");
     uint64_t st[25] = {1};
     compare("Keccak-f[1600]", 20000, [&] { kv::keccak::f1600(st); });
     kv::keccak::State4 s4{};
     compare("Keccak-f[1600] x4", 10000, [&] { kv::keccak::f1600x4(s4); });
+    {
+        const uint8_t seed[4][34] = {{1}, {2}, {3}, {4}};
+        const uint8_t *seeds[4] = {seed[0], seed[1], seed[2], seed[3]};
+        uint8_t blocks[4][kv::keccak::SHAKE128_RATE];
+        uint8_t *to[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+        kv::keccak::Shake128Blocks4 xof(seeds, sizeof seed[0]);
+        compare("SHAKE128 x4 block", 10000, [&] { xof.next_block(to); });
+    }
     std::vector<uint8_t> mib(1 << 20, 0x5A);
     uint8_t out[64];
-    compare("SHAKE256 1 MiB", 5, [&] { kv::keccak::shake256(out, sizeof out, mib.data(), mib.size()); });
+    compare("SHAKE256 1 MiB msgs, MiB/s", 5,
+            [&] { kv::keccak::shake256(out, sizeof out, mib.data(), mib.size()); });
+    {
+        std::vector<uint8_t> big(64 << 20, 0x5A);
+        compare("SHAKE256 64 MiB msgs, MiB/s", 1,
+                [&] { kv::keccak::shake256(out, sizeof out, big.data(), big.size()); }, 5, 64);
+    }
     int32_t a[256];
     for (int i = 0; i < 256; i++) a[i] = i * 1000;
     compare("ML-DSA NTT", 20000, [&] { kv::mldsa::ntt_kernel(a); for (auto &c : a) c %= 8380417; });

@@ -17,8 +17,8 @@ bool detect_avx2() {
     __cpuid(r, 0);
     if (r[0] < 7) return false;
     __cpuid(r, 1);
-    const bool osxsave = (r[2] >> 27) & 1, avx = (r[2] >> 28) & 1;
-    if (!osxsave || !avx) return false;
+    const bool osxsave = (r[2] >> 27) & 1, avx = (r[2] >> 28) & 1, pclmul = (r[2] >> 1) & 1;
+    if (!osxsave || !avx || !pclmul) return false;
     // XCR0 bits 1 and 2: the OS saves the XMM and YMM registers.
     if ((_xgetbv(0) & 6) != 6) return false;
     __cpuidex(r, 7, 0);
@@ -27,7 +27,8 @@ bool detect_avx2() {
 #else
     // The builtins check the OS support of the YMM state as well.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("pclmul");
 #endif
 }
 

@@ -16,16 +16,17 @@
 #endif
 
 #if KV_HAVE_AVX2_KERNELS && (defined(__GNUC__) || defined(__clang__))
-#define KV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+#define KV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,pclmul")))
 #else
 #define KV_TARGET_AVX2
 #endif
 
 namespace kv::cpu {
 
-// True when the AVX2 kernels may run: the processor has AVX2, BMI1 and BMI2,
-// the operating system saves the YMM registers, and the portable path is not
-// forced. Constant for the life of the process (except through the test hook).
+// True when the AVX2 kernels may run: the processor has AVX2, BMI1, BMI2 and
+// PCLMULQDQ (which every AVX2 processor has), the operating system saves the
+// YMM registers, and the portable path is not forced. Constant for the life
+// of the process (except through the test hook).
 [[nodiscard]] bool use_avx2();
 
 #if defined(KV_TEST_HOOKS)

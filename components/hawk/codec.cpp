@@ -34,22 +34,33 @@ bool encode_public(const Params &P, const int16_t *q00, const int16_t *q01, uint
     return !w.overflow();
 }
 
-bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q01) {
+size_t decode_public_q00(const Params &P, const uint8_t *pk, int16_t *q00) {
     const size_t n = P.n, half = n / 2;
     const unsigned eb = P.eb();
     BitReader r(pk, P.pk_bytes);
-    if (!gr_decode(r, q00, half, P.low00, P.high00)) return false;
-    if (r.remaining() < eb) return false;
+    if (!gr_decode(r, q00, half, P.low00, P.high00)) return 0;
+    if (r.remaining() < eb) return 0;
     const uint32_t e = r.get_bits(eb);
-    if (!r.skip_zero_pad()) return false;
+    if (!r.skip_zero_pad()) return 0;
     // The constant coefficient is kept on 16 bits, as the format defines.
     const uint32_t c0 = (static_cast<uint32_t>(static_cast<int32_t>(q00[0])) << eb) | e;
     q00[0] = static_cast<int16_t>(static_cast<uint16_t>(c0));
     q00[half] = 0;
     for (size_t i = 1; i < half; i++) q00[n - i] = static_cast<int16_t>(-q00[i]);
-    if (!gr_decode(r, q01, n, P.low01, P.high01)) return false;
+    return r.bit_pos();
+}
+
+bool decode_public_q01(const Params &P, const uint8_t *pk, size_t q01_at, int16_t *q01) {
+    BitReader r(pk, P.pk_bytes);
+    r.advance(q01_at);
+    if (!gr_decode(r, q01, P.n, P.low01, P.high01)) return false;
     if (!r.skip_zero_pad()) return false;
     return zero_tail(pk, r.bit_pos() / 8, P.pk_bytes);
+}
+
+bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q01) {
+    const size_t at = decode_public_q00(P, pk, q00);
+    return at != 0 && decode_public_q01(P, pk, at, q01);
 }
 
 void encode_secret(const Params &P, const uint8_t *kgseed, const int8_t *F, const int8_t *G, const uint8_t *hpub,

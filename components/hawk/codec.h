@@ -20,6 +20,12 @@ namespace kv::hawk {
 // entries). Returns false on any decoding failure (including non-zero
 // unused bits and padding).
 [[nodiscard]] bool decode_public(const Params &P, const uint8_t *pk, int16_t *q00, int16_t *q01);
+// Its two parts, for callers that need one polynomial at a time: q00 (as
+// above), returning the bit position where q01's encoding starts (0 on
+// failure); then q01 from that position, with the checks of the padding.
+// decode_public succeeds exactly when both parts do.
+[[nodiscard]] size_t decode_public_q00(const Params &P, const uint8_t *pk, int16_t *q00);
+[[nodiscard]] bool decode_public_q01(const Params &P, const uint8_t *pk, size_t q01_at, int16_t *q01);
 
 // Secret key: kgseed || bits(F mod 2) || bits(G mod 2) || hpub (P.sk_bytes).
 // F, G: n coefficients each (secret; packed in constant time).

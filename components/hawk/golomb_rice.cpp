@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace kv::hawk {
 
@@ -29,65 +30,97 @@ bool BitReader::skip_zero_pad() {
     return rest == 0;
 }
 
+namespace {
+
+// Gathers bits in a local word (kept in registers, unlike the writer's
+// fields, which its byte stores may alias) and hands them to the writer 32
+// at a time.
+class BitGather {
+public:
+    explicit BitGather(BitWriter &w) : w_(w) {}
+    // count <= 32.
+    void put(uint32_t v, unsigned count) {
+        acc_ |= static_cast<uint64_t>(v) << n_;
+        n_ += count;
+        if (n_ >= 32) {
+            w_.put_bits(static_cast<uint32_t>(acc_), 32);
+            acc_ >>= 32;
+            n_ -= 32;
+        }
+    }
+    // z zero bits, then a one bit (z <= 31).
+    void put_unary(uint32_t z) {
+        n_ += z;
+        acc_ |= uint64_t{1} << n_;
+        n_ += 1;
+        if (n_ >= 32) {
+            w_.put_bits(static_cast<uint32_t>(acc_), 32);
+            acc_ >>= 32;
+            n_ -= 32;
+        }
+    }
+    void finish() {
+        if (n_ != 0) w_.put_bits(static_cast<uint32_t>(acc_), n_);
+        acc_ = 0;
+        n_ = 0;
+    }
+
+private:
+    BitWriter &w_;
+    uint64_t acc_ = 0;
+    unsigned n_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// |v| as the encoding's magnitude: v, or -v - 1 when negative.
+inline uint32_t magnitude(int16_t v) { return static_cast<uint32_t>(int32_t{v} ^ (int32_t{v} >> 31)); }
+
+// The low parts of 32 values (LOW bits each: LOW whole 32-bit words), every
+// shift a constant.
+template <unsigned LOW, size_t J>
+inline void put_low(uint32_t *words, uint32_t v) {
+    constexpr unsigned pos = static_cast<unsigned>(J) * LOW, w = pos / 32, off = pos % 32;
+    words[w] |= v << off;
+    if constexpr (off + LOW > 32) words[w + 1] |= v >> (32 - off);
+}
+template <unsigned LOW, size_t... J>
+inline void low_parts32(BitGather &g, const int16_t *a, std::index_sequence<J...>) {
+    constexpr uint32_t lmask = (1u << LOW) - 1u;
+    uint32_t words[LOW] = {};
+    (put_low<LOW, J>(words, magnitude(a[J]) & lmask), ...);
+    for (uint32_t w : words) g.put(w, 32);
+}
+template <unsigned LOW>
+inline size_t low_parts(BitGather &g, const int16_t *a, size_t k) {
+    size_t i = 0;
+    for (; i + 32 <= k; i += 32) low_parts32<LOW>(g, a + i, std::make_index_sequence<32>{});
+    return i;
+}
+
+}  // namespace
+
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
+    BitGather g(w);
     for (size_t i = 0; i < k; i += 8) {
         uint32_t s = 0;
         for (unsigned j = 0; j < 8; j++) s |= (static_cast<uint32_t>(static_cast<uint16_t>(a[i + j])) >> 15) << j;
-        w.put_bits(s, 8);
+        g.put(s, 8);
+    }
+    size_t i = 0;
+    switch (low) {
+        case 5: i = low_parts<5>(g, a, k); break;
+        case 6: i = low_parts<6>(g, a, k); break;
+        case 9: i = low_parts<9>(g, a, k); break;
+        case 10: i = low_parts<10>(g, a, k); break;
+        default: break;
     }
     const uint32_t lmask = (1u << low) - 1u;
-    for (size_t i = 0; i < k; i++) {
-        const int32_t v = a[i];
-        const uint32_t m = static_cast<uint32_t>(v ^ (v >> 31));  // v, or -v - 1 when negative
-        w.put_bits(m & lmask, low);
-    }
-    for (size_t i = 0; i < k; i++) {
-        const int32_t v = a[i];
-        const uint32_t z = static_cast<uint32_t>(v ^ (v >> 31)) >> low;
-        w.put_bits(1u << z, z + 1);
-    }
-}
-
-bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
-    if (r.remaining() < k * (low + 1)) return false;
-    // Sign bits, eight per byte, then the low parts: as many whole fields as
-    // one 57-bit window holds per read.
-    uint8_t signs[1024 / 8];
-    for (size_t i = 0; i < k / 8;) {
-        uint64_t w = r.peek();
-        const size_t take = k / 8 - i < 7 ? k / 8 - i : 7;
-        for (size_t t = 0; t < take; t++, w >>= 8) signs[i++] = static_cast<uint8_t>(w);
-        r.advance(8 * take);
-    }
-    const uint64_t lmask = (uint64_t{1} << low) - 1;
-    const size_t per = 57 / low;
-    for (size_t i = 0; i < k;) {
-        uint64_t w = r.peek();
-        const size_t take = k - i < per ? k - i : per;
-        for (size_t t = 0; t < take; t++, w >>= low) a[i++] = static_cast<int16_t>(w & lmask);
-        r.advance(low * take);
-    }
-    // Unary high parts: every code that ends inside the window, then a new window.
-    const uint32_t zmax = 1u << (L - low);
-    for (size_t i = 0; i < k;) {
-        uint64_t w = r.peek();
-        // w holds at least 57 bits of data (or all that is left), zero beyond;
-        // zmax <= 32, so a window without a one bit fails the code.
-        if (w == 0) return false;
-        size_t used = 0;
-        while (w != 0 && i < k) {
-            const uint32_t z = static_cast<uint32_t>(std::countr_zero(w));
-            if (z >= zmax) return false;
-            w = (w >> z) >> 1;
-            used += z + 1;
-            const int32_t m = static_cast<int32_t>((z << low) | static_cast<uint32_t>(a[i]));
-            const int32_t sg = -static_cast<int32_t>((signs[i >> 3] >> (i & 7)) & 1u);
-            a[i] = static_cast<int16_t>(m ^ sg);  // m, or -m - 1 for a set sign bit
-            i++;
-        }
-        r.advance(used);
-    }
-    return true;
+    for (; i < k; i++) g.put(magnitude(a[i]) & lmask, low);
+    for (i = 0; i < k; i++) g.put_unary(magnitude(a[i]) >> low);
+    g.finish();
 }
 
 }  // namespace kv::hawk

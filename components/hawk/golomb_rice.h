@@ -83,6 +83,9 @@ public:
     uint64_t peek() const { return window(); }
     // Moves the position forward by count bits (count <= remaining()).
     void advance(size_t count) { pos_ += count; }
+    // The bytes read.
+    const uint8_t *data() const { return buf_; }
+    size_t size_bytes() const { return len_; }
 
 private:
     // The next (up to) 64 bits from pos, zero beyond the end of the data.
@@ -99,6 +102,8 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 // Decodes k values (k a multiple of 8, starting at a byte boundary) with
 // parameters (low, L) into a. Returns false when the data ends early or a
 // unary part reaches 2^(L - low) zero bits.
+// Chooses the BMI2 twin (native/x86_64/) where the processor has it.
 [[nodiscard]] bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
+[[nodiscard]] bool gr_decode_portable(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
 
 }  // namespace kv::hawk

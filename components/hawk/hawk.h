@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/stack_arena.h"
-#include "components/keccak/keccak.h"
+#include "components/keccak/shake.h"
 #include "components/ntru/ntru.h"
 
 namespace kv::hawk {
@@ -22,12 +22,14 @@ size_t sign_scratch_bytes(unsigned logn);
 size_t verify_scratch_bytes(unsigned logn);
 
 // The same as compile-time constants for callers' stack arrays (n = 2^logn;
-// each equals the matching *_scratch_bytes, checked by static_asserts). Key
-// generation: f, g, F, G, and an area shared by the NTRU solver's working
-// memory (rounded up to the arena's 32-byte granule, common/stack_arena.h)
-// and the public quadratic form's buffers (32 n bytes).
-inline constexpr size_t sign_scratch_for(size_t n) { return 19 * n + 7; }
-inline constexpr size_t verify_scratch_for(size_t n) { return 32 * n + n / 4 + 7; }
+// each equals the matching *_scratch_bytes, checked by static_asserts).
+// Signing: three regions of 2n bytes (sign.cpp); verification: 2n bytes
+// and two n-word buffers (verify.cpp). Key generation: f, g, F,
+// G, and an area shared by the NTRU solver's working memory (rounded up to
+// the arena's 32-byte granule, common/stack_arena.h) and the public
+// quadratic form's buffers (32 n bytes).
+inline constexpr size_t sign_scratch_for(size_t n) { return 6 * n + 7; }
+inline constexpr size_t verify_scratch_for(size_t n) { return 10 * n + 7; }
 inline constexpr size_t keygen_scratch_for(size_t n) {
     const size_t ntru_area = arena_round(ntru::scratch_bytes(ntru::log2_exact(n)));
     return 6 * n + 7 + (ntru_area > 32 * n ? ntru_area : 32 * n);
@@ -41,26 +43,27 @@ inline constexpr size_t keygen_scratch_for(size_t n) {
 // wiped before returning.
 [[nodiscard]] int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ctx, void *tmp, size_t tmp_len);
 
-// Starts a SHAKE256 context for signing or verification (the message goes in
-// with shake_inject).
-void hawk_sign_start(keccak::Ctx *sc);
+// Starts (or restarts) a SHAKE256 context for signing or verification (the
+// message goes in with shake_inject). The context wipes itself when it goes
+// out of scope.
+void hawk_sign_start(keccak::Shake256 *sc);
 
 // Absorbs len bytes into the context (len 0 does nothing).
-void shake_inject(keccak::Ctx *sc, const void *data, size_t len);
+void shake_inject(keccak::Shake256 *sc, const void *data, size_t len);
 
 // Signing. sc holds the absorbed message; it is completed with the public-key
 // digest of the secret key and consumed. Writes exactly sig_bytes to sig.
 // Each attempt draws salt_bytes, then 40 bytes through rng. Returns non-zero
 // on success, zero for an unsupported logn or a too small scratch area. The
 // secret key is not validated. The scratch area is wiped before returning.
-[[nodiscard]] int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, keccak::Ctx *sc, const void *priv,
+[[nodiscard]] int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, keccak::Shake256 *sc, const void *priv,
                      void *tmp, size_t tmp_len);
 
 // Verification. sc holds the absorbed message; it is completed with the
 // digest of pub and consumed. Returns non-zero when sig (sig_len bytes) is a
 // valid signature under pub (pub_len bytes), zero otherwise (wrong lengths,
 // undecodable encodings, failed equation, unsupported logn, too small scratch).
-[[nodiscard]] int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Ctx *sc, const void *pub,
+[[nodiscard]] int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Shake256 *sc, const void *pub,
                        size_t pub_len, void *tmp, size_t tmp_len);
 
 }  // namespace kv::hawk

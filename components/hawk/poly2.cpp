@@ -2,6 +2,9 @@
 // GF(2), by accumulating rotations of one factor (HAWK signing, t = B h mod 2).
 #include "components/hawk/poly2.h"
 
+#include <bit>
+#include <cstring>
+
 #include "common/cpu.h"
 #include "common/secure_zero.h"
 #include "components/hawk/native/x86_64/kernels.h"
@@ -36,7 +39,17 @@ void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw)
 void gf2_pack8(uint64_t *out, const int8_t *a, size_t n) {
     for (size_t w = 0; w < n / 64; w++) {
         uint64_t v = 0;
-        for (unsigned i = 0; i < 64; i++) v |= (static_cast<uint64_t>(static_cast<uint8_t>(a[64 * w + i])) & 1u) << i;
+        for (unsigned q = 0; q < 8; q++) {
+            // The low bits of eight bytes: multiplying by sum_k 2^(56 - 7k)
+            // moves bit 8k to bit 56 + k without carries.
+            uint64_t x = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&x, a + 64 * w + 8 * q, 8);
+            } else {
+                for (unsigned i = 0; i < 8; i++) x |= uint64_t{static_cast<uint8_t>(a[64 * w + 8 * q + i])} << (8 * i);
+            }
+            v |= (((x & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56) << (8 * q);
+        }
         out[w] = v;
     }
 }

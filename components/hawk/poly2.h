@@ -7,8 +7,9 @@
 namespace kv::hawk {
 
 // acc ^= a * b mod (x^n + 1) over GF(2), nw = n / 64 words. a may be secret;
-// b must be public (the loop skips its zero bits). nw <= 16. Chooses the AVX2
-// kernel (native/x86_64/) for nw = 8, 16 where the processor has it.
+// b must be public (the portable loop skips its zero bits). nw <= 16. Chooses
+// the carry-less multiplication kernel (native/x86_64/) for nw = 8, 16 where
+// the processor has it.
 void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);
 // The portable twin (identical results).
 void gf2_mul_acc_portable(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);

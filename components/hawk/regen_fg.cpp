@@ -7,11 +7,42 @@
 
 namespace kv::hawk {
 
+namespace {
+
+// The coefficients from the squeezed words, B bits per coefficient.
+template <unsigned B>
+void popcounts(keccak::Shake256x4 &xof, uint64_t *buf, size_t total_words, size_t n, int8_t *f, int8_t *g) {
+    constexpr unsigned per_word = 64 / B;
+    size_t idx = 0;  // coefficients written; a word never straddles f and g (n is a multiple of 8)
+    for (size_t done = 0; done < total_words; done += 64) {
+        xof.squeeze_words(buf, 16);
+        for (size_t w = 0; w < 64; w++) {
+            // Bytewise popcounts (SWAR), then pairs of bytes for B = 16,
+            // gathered into one byte per coefficient.
+            uint64_t x = buf[w];
+            x = x - ((x >> 1) & 0x5555555555555555ULL);
+            x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+            x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+            if constexpr (B == 16) {
+                x = (x + (x >> 8)) & 0x00FF00FF00FF00FFULL;
+                x |= x >> 8;                                     // counts in bytes 0, 1, 4, 5
+                x = (x & 0xFFFF) | ((x >> 16) & 0xFFFF0000ULL);  // in bytes 0 .. 3
+            }
+            // Each byte minus B / 2, without borrows between bytes.
+            x = ((x | 0x8080808080808080ULL) - 0x0101010101010101ULL * (B / 2)) ^ 0x8080808080808080ULL;
+            int8_t *dst = idx < n ? f + idx : g + (idx - n);
+            for (unsigned k = 0; k < per_word; k++) dst[k] = static_cast<int8_t>(static_cast<uint8_t>(x >> (8 * k)));
+            idx += per_word;
+        }
+    }
+}
+
+}  // namespace
+
 void regen_fg(const Params &P, const uint8_t *kgseed, int8_t *f, int8_t *g) {
     const size_t n = P.n;
     const unsigned b = static_cast<unsigned>(n / 64);  // 8 or 16 bits per coefficient
-    const unsigned per_word = 64 / b;                  // coefficients per 64-bit word
-    const size_t total_words = 2 * n / per_word;
+    const size_t total_words = 2 * n * b / 64;
     // SHAKE256x4: kgseed || j for stream j.
     keccak::Shake256x4 xof;
     xof.absorb_common(kgseed, P.kgseed_bytes);
@@ -20,25 +51,10 @@ void regen_fg(const Params &P, const uint8_t *kgseed, int8_t *f, int8_t *g) {
     xof.absorb_each(stream_index, 1);
     xof.finalize();
     uint64_t buf[64];
-    size_t idx = 0;
-    for (size_t done = 0; done < total_words; done += 64) {
-        xof.squeeze_words(buf, 16);
-        for (size_t w = 0; w < 64; w++) {
-            // Bytewise popcounts (SWAR), then pairs of bytes for b = 16.
-            uint64_t x = buf[w];
-            x = x - ((x >> 1) & 0x5555555555555555ULL);
-            x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-            x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-            if (b == 16) x = (x + (x >> 8)) & 0x00FF00FF00FF00FFULL;
-            for (unsigned k = 0; k < per_word; k++, idx++) {
-                const int c = static_cast<int>((x >> (k * b)) & 0xFF) - static_cast<int>(b / 2);
-                if (idx < n) {
-                    f[idx] = static_cast<int8_t>(c);
-                } else {
-                    g[idx - n] = static_cast<int8_t>(c);
-                }
-            }
-        }
+    if (b == 8) {
+        popcounts<8>(xof, buf, total_words, n, f, g);
+    } else {
+        popcounts<16>(xof, buf, total_words, n, f, g);
     }
     secure_zero(buf, sizeof buf);
 }

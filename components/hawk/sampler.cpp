@@ -4,6 +4,8 @@
 // and gives +-(2 count + t) with the sign from bit 63 of the low word.
 #include "components/hawk/sampler.h"
 
+#include <cstring>
+
 #include "common/cpu.h"
 #include "common/secure_zero.h"
 #include "components/hawk/native/x86_64/kernels.h"
@@ -91,14 +93,20 @@ void sample(const Params &P, const uint8_t *m_hash, const uint8_t *kgseed, uint3
             const uint8_t *t, int8_t *d) {
     const Cdt *t0 = P.logn == 9 ? T0_512 : T0_1024;
     const Cdt *t1 = P.logn == 9 ? T1_512 : T1_1024;
-    const uint8_t ctr[4] = {static_cast<uint8_t>(counter), static_cast<uint8_t>(counter >> 8),
-                            static_cast<uint8_t>(counter >> 16), static_cast<uint8_t>(counter >> 24)};
-    // SHAKE256x4: seed || j for stream j.
+    // SHAKE256x4: seed || j for stream j, the seed gathered so that it is
+    // absorbed a lane at a time.
+    uint8_t seed[MSG_HASH_BYTES + 40 + 4 + SAMPLER_DRAW_BYTES];
+    size_t len = 0;
+    std::memcpy(seed, m_hash, MSG_HASH_BYTES);
+    len += MSG_HASH_BYTES;
+    std::memcpy(seed + len, kgseed, P.kgseed_bytes);
+    len += P.kgseed_bytes;
+    for (unsigned i = 0; i < 4; i++) seed[len++] = static_cast<uint8_t>(counter >> (8 * i));
+    std::memcpy(seed + len, draw, SAMPLER_DRAW_BYTES);
+    len += SAMPLER_DRAW_BYTES;
     keccak::Shake256x4 xof;
-    xof.absorb_common(m_hash, MSG_HASH_BYTES);
-    xof.absorb_common(kgseed, P.kgseed_bytes);
-    xof.absorb_common(ctr, 4);
-    xof.absorb_common(draw, SAMPLER_DRAW_BYTES);
+    xof.absorb_common(seed, len);
+    secure_zero(seed, sizeof seed);
     static constexpr uint8_t IDX[4] = {0, 1, 2, 3};
     const uint8_t *const stream_index[4] = {IDX, IDX + 1, IDX + 2, IDX + 3};
     xof.absorb_each(stream_index, 1);

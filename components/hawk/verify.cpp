@@ -1,27 +1,49 @@
 // HAWK verification (HAWK document, "Verification"): decode s1, hash the
 // message with the public-key digest, rebuild w1 = h1 - 2 s1 with its
 // symmetry-breaking test, decode q00 and q01, rebuild s0 in fixed point and
-// test the Q-norm of (w0, w1) modulo p1 and p2.
-#include "common/stack_arena.h"
+// test the Q-norm of (w0, w1) modulo p1 and p2; in a scratch area of 10n
+// bytes (plus 7 for alignment). The decoded polynomials do not stay: each
+// step decodes what it needs again from the key and the signature (the
+// first decoding checks both encodings completely).
 #include "components/hawk/codec.h"
+#include "components/hawk/fxfft.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/norm_check.h"
-#include "components/hawk/poly2.h"
 #include "components/hawk/rebuild_s0.h"
+#include "components/hawk/widen.h"
 #include "components/keccak/shake.h"
+#include "common/stack_arena.h"
 
 namespace kv::hawk {
 namespace {
 
-constexpr size_t verify_need(const Params &P) {
-    const size_t n = P.n;
-    return 7 + 4 * arena_round(2 * n)  // s1, w1, q00, q01 (int16)
-           + 4 * n                // w0 (int32)
-           + 2 * (n / 8)          // h0, h1
-           + 5 * 4 * n;           // fixed-point FFT (3n) / norm test (5n) buffers
-}
+// The scratch area: s (2n bytes: the divisors of RebuildS0, then s0), and two
+// buffers X, Y of n words (the fixed-point transforms, then the NTTs).
+constexpr size_t verify_need(const Params &P) { return 7 + arena_round(2 * P.n) + 2 * arena_round(4 * P.n); }
 
 static_assert(verify_need(HAWK512) == verify_scratch_for(512) && verify_need(HAWK1024) == verify_scratch_for(1024));
+
+// What the norm test decodes again: the key, the signature and h1.
+struct Sources {
+    const Params *P;
+    const uint8_t *pk, *sig, *h1;
+    size_t q01_at;
+};
+
+bool src_q00(const void *ctx, int16_t *out) {
+    const Sources &s = *static_cast<const Sources *>(ctx);
+    return decode_public_q00(*s.P, s.pk, out) != 0;
+}
+bool src_q01(const void *ctx, int16_t *out) {
+    const Sources &s = *static_cast<const Sources *>(ctx);
+    return decode_public_q01(*s.P, s.pk, s.q01_at, out);
+}
+bool src_w1(const void *ctx, int16_t *out) {
+    const Sources &s = *static_cast<const Sources *>(ctx);
+    if (!decode_signature(*s.P, s.sig, out)) return false;
+    w_from_s(out, s.h1, s.P->n);
+    return true;
+}
 
 }  // namespace
 
@@ -30,52 +52,62 @@ size_t verify_scratch_bytes(unsigned logn) {
     return P ? verify_need(*P) : 0;
 }
 
-int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Ctx *sc, const void *pub,
+int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::Shake256 *sc, const void *pub,
                        size_t pub_len, void *tmp, size_t tmp_len) {
     const Params *PP = params_for(logn);
     if (PP == nullptr) return 0;
     const Params &P = *PP;
     if (tmp_len < verify_need(P) || sig_len != P.sig_bytes || pub_len != P.pk_bytes) return 0;
-    const size_t n = P.n, nw = n / 64;
+    const size_t n = P.n;
     StackArena ar(tmp, tmp_len);
-    int16_t *s1 = ar.take<int16_t>(n);
-    int16_t *w1 = ar.take<int16_t>(n);
-    int16_t *q00 = ar.take<int16_t>(n);
-    int16_t *q01 = ar.take<int16_t>(n);
-    int32_t *w0 = ar.take<int32_t>(n);
-    uint64_t *h0 = ar.take<uint64_t>(nw), *h1 = ar.take<uint64_t>(nw);
-    uint32_t *work = ar.take<uint32_t>(5 * n);
+    int16_t *s = ar.take<int16_t>(n);
+    uint32_t *X = ar.take<uint32_t>(n);
+    uint32_t *Y = ar.take<uint32_t>(n);
     if (!ar.ok()) return 0;  // not reached: the size was checked above
+    int16_t *X16 = reinterpret_cast<int16_t *>(X);
+    int32_t *Xi = reinterpret_cast<int32_t *>(X), *Yi = reinterpret_cast<int32_t *>(Y);
 
     const uint8_t *sg = static_cast<const uint8_t *>(sig);
     const uint8_t *pk = static_cast<const uint8_t *>(pub);
-    if (!decode_signature(P, sg, s1)) return 0;
 
     // M = SHAKE256(msg || hpub)[:64], h = SHAKE256(M || salt)[:n/4].
     uint8_t hpub[64], mh[MSG_HASH_BYTES], hbuf[256];
     keccak::shake256(hpub, P.hpub_bytes, pk, P.pk_bytes);
-    keccak::absorb(*sc, hpub, P.hpub_bytes);
-    keccak::finalize(*sc, keccak::SHAKE_DOMAIN);
-    keccak::squeeze(*sc, mh, sizeof mh);
+    sc->absorb(hpub, P.hpub_bytes).finalize().squeeze(mh, sizeof mh);
     keccak::Shake256 hc;
     hc.absorb(mh, sizeof mh).absorb(sg, P.salt_bytes).finalize().squeeze(hbuf, P.hash_bytes());
-    gf2_load(h0, hbuf, n);
-    gf2_load(h1, hbuf + P.bits_bytes(), n);
+    const uint8_t *h0 = hbuf, *h1 = hbuf + P.bits_bytes();
 
-    // w1 = h1 - 2 s1; its first non-zero coefficient must be positive.
+    // The public key, decoded and checked whole: q00 then q01 in X's bytes.
+    const size_t q01_at = decode_public_q00(P, pk, X16);
+    if (q01_at == 0 || !decode_public_q01(P, pk, q01_at, X16 + n)) return 0;
+    if (X16[0] < 0) return 0;
+    // RebuildS0: the divisors from q00 (in s, through Y), FFT(q01) in Y, then
+    // FFT(w1) in X.
+    uint32_t *D = reinterpret_cast<uint32_t *>(s);
+    if (!s0_divisors(P, X16, Yi, D)) return 0;
+    for (size_t i = 0; i < n; i++) reinterpret_cast<int16_t *>(Y)[i] = X16[n + i];
+    widen16_shift(Yi, n, P.sh_q01);
+    fx_fft(Yi, logn);
+    // The signature, decoded and checked whole; w1's first non-zero
+    // coefficient must be positive.
+    if (!decode_signature(P, sg, X16)) return 0;
+    w_from_s(X16, h1, n);
     int first = 0;
-    for (size_t i = 0; i < n; i++) {
-        const int32_t hb = static_cast<int32_t>((h1[i >> 6] >> (i & 63)) & 1u);
-        const int32_t w = hb - 2 * static_cast<int32_t>(s1[i]);
-        w1[i] = static_cast<int16_t>(w);
-        if (first == 0) first = w;
-    }
+    for (size_t i = 0; i < n && first == 0; i++) first = X16[i];
     if (first <= 0) return 0;
+    widen16_shift(Xi, n, P.sh_t1);
+    fx_fft(Xi, logn);
+    if (!rebuild_s0(P, D, Yi, Xi, h0, s)) return 0;
 
-    if (!decode_public(P, pk, q00, q01)) return 0;
-    if (q00[0] < 0) return 0;
-    if (!rebuild_s0(P, q00, q01, w1, h0, w0, reinterpret_cast<int32_t *>(work))) return 0;
-    return norm_check(P, q00, q01, w0, w1, work) ? 1 : 0;
+    // The Q-norm modulo p1 (keeping s0), then modulo p2 (spending it).
+    const Sources src{&P, pk, sg, h1, q01_at};
+    const NormInputs in{&src, src_q00, src_q01, src_w1};
+    uint32_t t1 = 0, t2 = 0;
+    if (!q_norm_keep_s0(P, MODP1, in, s, h0, X, Y, &t1)) return 0;
+    if (!norm_accepts(P, t1, t1)) return 0;  // t2 cannot help a t1 that fails alone
+    if (!q_norm_last(P, MODP2, in, s, h0, X, Y, &t2)) return 0;
+    return norm_accepts(P, t1, t2) ? 1 : 0;
 }
 
 }  // namespace kv::hawk

@@ -2,6 +2,7 @@
 // with SHA3-256, SHA3-512, SHAKE128 and SHAKE256 (section 6).
 #include "components/keccak/keccak.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/cpu.h"
@@ -12,12 +13,6 @@
 namespace kv::keccak {
 namespace {
 
-inline uint64_t load64le(const uint8_t *p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
 // XORs len bytes of in into the state starting at byte offset off.
 inline void xor_bytes(uint64_t st[25], unsigned off, const uint8_t *in, size_t len) {
     while (len > 0 && (off & 7) != 0) {
@@ -26,7 +21,7 @@ inline void xor_bytes(uint64_t st[25], unsigned off, const uint8_t *in, size_t l
         len--;
     }
     while (len >= 8) {
-        st[off >> 3] ^= load64le(in);
+        st[off >> 3] ^= load_lane(in);
         in += 8;
         off += 8;
         len -= 8;
@@ -39,18 +34,42 @@ inline void xor_bytes(uint64_t st[25], unsigned off, const uint8_t *in, size_t l
 }
 
 inline void extract_bytes(const uint64_t st[25], unsigned off, uint8_t *out, size_t len) {
-    for (size_t i = 0; i < len; i++, off++) out[i] = static_cast<uint8_t>(st[off >> 3] >> (8 * (off & 7)));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, reinterpret_cast<const uint8_t *>(st) + off, len);
+    } else {
+        for (size_t i = 0; i < len; i++, off++) out[i] = static_cast<uint8_t>(st[off >> 3] >> (8 * (off & 7)));
+    }
 }
 
 }  // namespace
 
-void f1600_portable(uint64_t st[25]) { f1600_body(st); }
+// The portable build computes through the lane-complementing form (no
+// and-not instruction on baseline x86-64); on AArch64, which has one (bic),
+// the plain form.
+#if defined(__aarch64__) || defined(_M_ARM64)
+constexpr bool kPortableComplemented = false;
+#else
+constexpr bool kPortableComplemented = true;
+#endif
+
+void f1600_portable(uint64_t st[25]) { f1600_body<kPortableComplemented>(st); }
 
 void f1600(uint64_t st[25]) {
 #if KV_HAVE_AVX2_KERNELS
     if (cpu::use_avx2()) return f1600_bmi2(st);
 #endif
-    f1600_body(st);
+    f1600_portable(st);
+}
+
+size_t absorb_blocks_portable(uint64_t st[25], const uint8_t *in, size_t len, uint32_t rate) {
+    return absorb_blocks_body<kPortableComplemented>(st, in, len, rate);
+}
+
+size_t absorb_blocks(uint64_t st[25], const uint8_t *in, size_t len, uint32_t rate) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return absorb_blocks_bmi2(st, in, len, rate);
+#endif
+    return absorb_blocks_portable(st, in, len, rate);
 }
 
 void init(Ctx &c, uint32_t rate) {
@@ -59,45 +78,15 @@ void init(Ctx &c, uint32_t rate) {
     c.rate = rate;
 }
 
-namespace {
-
-using Permutation = void (*)(uint64_t st[25]);
-
-Permutation chosen_permutation() {
-#if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return f1600_bmi2;
-#endif
-    return f1600_portable;
-}
-
-// Absorbs the whole blocks of in (RATE bytes each) into a sponge that sits at
-// a block boundary; returns the number of bytes taken.
-template <uint32_t RATE>
-size_t absorb_blocks(uint64_t st[25], const uint8_t *in, size_t len) {
-    const Permutation perm = chosen_permutation();
-    size_t done = 0;
-    for (; len - done >= RATE; done += RATE) {
-        for (uint32_t i = 0; i < RATE / 8; i++) st[i] ^= load64le(in + done + 8 * i);
-        perm(st);
-    }
-    return done;
-}
-
-}  // namespace
-
 void absorb(Ctx &c, const uint8_t *in, size_t len) {
-    if (c.pos == 0 && len >= c.rate) {
-        size_t done = 0;
-        switch (c.rate) {
-        case SHAKE128_RATE: done = absorb_blocks<SHAKE128_RATE>(c.st, in, len); break;
-        case SHAKE256_RATE: done = absorb_blocks<SHAKE256_RATE>(c.st, in, len); break;
-        case SHA3_512_RATE: done = absorb_blocks<SHA3_512_RATE>(c.st, in, len); break;
-        default: break;
-        }
-        in += done;
-        len -= done;
-    }
     while (len > 0) {
+        if (c.pos == 0 && len >= c.rate) {
+            // Whole blocks straight from the input (none for an unusual rate).
+            const size_t done = absorb_blocks(c.st, in, len, c.rate);
+            in += done;
+            len -= done;
+            if (len == 0) break;
+        }
         size_t take = c.rate - c.pos;
         if (take > len) take = len;
         xor_bytes(c.st, c.pos, in, take);

@@ -1,4 +1,4 @@
-// Four-way Keccak-f[1600]: the dispatching entry point, the portable twin
+// Four-way Keccak-f[1600]: the dispatching entry points, the portable twins
 // (one state after the other) and the four-stream SHAKE front ends.
 #include "components/keccak/keccak4.h"
 
@@ -6,10 +6,23 @@
 
 #include "common/cpu.h"
 #include "common/secure_zero.h"
+#include "components/keccak/f1600_body.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/native/x86_64/kernels.h"
 
 namespace kv::keccak {
+
+void store_lanes4_portable(const State4 &s, uint8_t *const out[4], size_t off, unsigned n) {
+    for (int k = 0; k < 4; k++)
+        for (unsigned i = 0; i < n; i++) store_lane(out[k] + off + 8 * size_t{i}, s.lane[i][k]);
+}
+
+void store_lanes4(const State4 &s, uint8_t *const out[4], size_t off, unsigned n) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return store_lanes4_avx2(s, out, off, n);
+#endif
+    store_lanes4_portable(s, out, off, n);
+}
 
 void f1600x4_portable(State4 &s) {
     uint64_t st[25];
@@ -47,11 +60,15 @@ XofBlocks4<RATE>::~XofBlocks4() {
 template <uint32_t RATE>
 void XofBlocks4<RATE>::next_block(uint8_t *const out[4]) {
     f1600x4(s_);
-    for (int k = 0; k < 4; k++)
-        for (uint32_t i = 0; i < RATE; i += 8) {
-            const uint64_t w = s_.lane[i / 8][k];
-            for (uint32_t b = 0; b < 8; b++) out[k][i + b] = static_cast<uint8_t>(w >> (8 * b));
-        }
+    store_lanes4(s_, out, 0, RATE / 8);
+}
+
+template <uint32_t RATE>
+void XofBlocks4<RATE>::next_blocks(uint8_t *const out[4], size_t n) {
+    for (size_t b = 0; b < n; b++) {
+        f1600x4(s_);
+        store_lanes4(s_, out, b * RATE, RATE / 8);
+    }
 }
 
 template class XofBlocks4<SHAKE128_RATE>;
@@ -73,11 +90,25 @@ void Shake256x4::absorb_common(const uint8_t *in, size_t len) {
 }
 
 void Shake256x4::absorb_each(const uint8_t *const in[4], size_t len) {
-    for (size_t i = 0; i < len; i++) {
-        const unsigned sh = 8 * (pos_ % 8);
-        uint64_t *lane = s_.lane[pos_ / 8];
-        for (int k = 0; k < 4; k++) lane[k] ^= uint64_t{in[k][i]} << sh;
-        if (++pos_ == SHAKE256_RATE) {
+    size_t i = 0;
+    while (i < len) {
+        if (pos_ % 8 == 0 && len - i >= 8) {
+            // Whole lanes, up to the end of the block.
+            size_t n = (SHAKE256_RATE - pos_) / 8;
+            if (n > (len - i) / 8) n = (len - i) / 8;
+            uint64_t(*lane)[4] = s_.lane + pos_ / 8;
+            for (size_t l = 0; l < n; l++)
+                for (int k = 0; k < 4; k++) lane[l][k] ^= load_lane(in[k] + i + 8 * l);
+            pos_ += static_cast<uint32_t>(8 * n);
+            i += 8 * n;
+        } else {
+            const unsigned sh = 8 * (pos_ % 8);
+            uint64_t *lane = s_.lane[pos_ / 8];
+            for (int k = 0; k < 4; k++) lane[k] ^= uint64_t{in[k][i]} << sh;
+            pos_++;
+            i++;
+        }
+        if (pos_ == SHAKE256_RATE) {
             f1600x4(s_);
             pos_ = 0;
         }

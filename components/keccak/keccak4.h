@@ -20,6 +20,11 @@ void f1600x4(State4 &s);
 // The portable twin of f1600x4 (always available; the tests compare them).
 void f1600x4_portable(State4 &s);
 
+// Writes lanes [0, n) of state k to out[k] + off (8 n bytes, little-endian),
+// for each k; n <= 25. AVX2 where available; the _portable form is its twin.
+void store_lanes4(const State4 &s, uint8_t *const out[4], size_t off, unsigned n);
+void store_lanes4_portable(const State4 &s, uint8_t *const out[4], size_t off, unsigned n);
+
 // Four SHAKE streams (domain byte 0x1F) from four seeds of one common length
 // shorter than one block, squeezed a whole block per permutation. Wipes its
 // state on destruction.
@@ -36,6 +41,9 @@ public:
 
     // Writes the next RATE bytes of stream k to out[k], for each k.
     void next_block(uint8_t *const out[4]);
+    // Writes the next n * RATE bytes of stream k to out[k], for each k: the
+    // same bytes as n calls of next_block with out[k] advanced by RATE.
+    void next_blocks(uint8_t *const out[4], size_t n);
 
 private:
     State4 s_;

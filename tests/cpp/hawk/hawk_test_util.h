@@ -98,7 +98,7 @@ inline std::string vec_path(const std::string &name) { return "tests/vectors/haw
 inline bool comp_verify(unsigned logn, const std::vector<uint8_t> &sig, const std::vector<uint8_t> &msg,
                         const std::vector<uint8_t> &pk) {
     std::vector<uint8_t> tmp(kv::hawk::verify_scratch_bytes(logn));
-    kv::keccak::Ctx sc;
+    kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     kv::hawk::shake_inject(&sc, msg.data(), msg.size());
     return kv::hawk::hawk_verify_finish(logn, sig.data(), sig.size(), &sc, pk.data(), pk.size(), tmp.data(),
@@ -110,7 +110,7 @@ inline std::vector<uint8_t> comp_sign(unsigned logn, kv::hawk::RandomFn rng, voi
                                       const std::vector<uint8_t> &msg, const std::vector<uint8_t> &sk) {
     std::vector<uint8_t> tmp(kv::hawk::sign_scratch_bytes(logn));
     std::vector<uint8_t> sig(params_of(logn).sig_bytes);
-    kv::keccak::Ctx sc;
+    kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     kv::hawk::shake_inject(&sc, msg.data(), msg.size());
     if (!kv::hawk::hawk_sign_finish(logn, rng, ctx, sig.data(), &sc, sk.data(), tmp.data(), tmp.size()))

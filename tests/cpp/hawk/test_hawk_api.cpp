@@ -1,11 +1,14 @@
 // The hawk512 / hawk1024 signing units: getters, detached and attached forms,
 // signature-length rules, padding and cross-family cases, failure of
 // randombytes at every draw, canaries and odd addresses around outputs, and
-// the component's scratch and degree checks.
+// the component's scratch and degree checks, and the scratch sizes the units
+// pass (exactly 6n + 7 for signing, 10n + 7 for verification), which suffice
+// at every alignment while one byte less is refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "adapters/hawk_unit.h"
 #include "tests/cpp/common/fake_randombytes.h"
 #include "tests/cpp/hawk/hawk_test_util.h"
 
@@ -218,7 +221,7 @@ TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
                   0u);
     ScriptedRng rng;
     std::vector<uint8_t> tmp(kv::hawk::keygen_scratch_bytes(logn) + 8), sig(P.sig_bytes);
-    kv::keccak::Ctx sc;
+    kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     EXPECT_EQ(kv::hawk::hawk_sign_finish(logn, ScriptedRng::cb, &rng, sig.data(), &sc, fx.sk.data(), tmp.data(),
                                          kv::hawk::sign_scratch_bytes(logn) - 1),
@@ -246,12 +249,75 @@ TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
     EXPECT_TRUE(rng.sizes.empty());
 }
 
+// The scratch sizes the units hand to the component (adapters/hawk_unit.h)
+// are the documented ones, 6n + 7 (signing) and 10n + 7 (verification); they
+// suffice wherever the area starts (the 7 bytes let the component align it),
+// giving the same signature at every offset, and one byte less is refused
+// before anything is drawn.
+struct Unit512 {
+    static constexpr unsigned LOGN = 9;
+    static constexpr size_t PUBLICKEYBYTES = kv::HAWK512_PUBLICKEYBYTES;
+    static constexpr size_t SECRETKEYBYTES = kv::HAWK512_SECRETKEYBYTES;
+    static constexpr size_t BYTES = kv::HAWK512_BYTES;
+};
+struct Unit1024 {
+    static constexpr unsigned LOGN = 10;
+    static constexpr size_t PUBLICKEYBYTES = kv::HAWK1024_PUBLICKEYBYTES;
+    static constexpr size_t SECRETKEYBYTES = kv::HAWK1024_SECRETKEYBYTES;
+    static constexpr size_t BYTES = kv::HAWK1024_BYTES;
+};
+static_assert(kv::hawk_api::Unit<Unit512>::SIGN_TMP == 3079 && kv::hawk_api::Unit<Unit1024>::SIGN_TMP == 6151);
+static_assert(kv::hawk_api::Unit<Unit512>::VERIFY_TMP == 5127 && kv::hawk_api::Unit<Unit1024>::VERIFY_TMP == 10247);
+
+TEST_P(HawkApi, DocumentedScratchSizesSufficeAtEveryAlignment) {
+    const unsigned logn = GetParam();
+    const auto &P = params_of(logn);
+    Fixture fx = fixture(logn);
+    const size_t n = P.n;
+    const size_t sign_tmp = logn == 9 ? kv::hawk_api::Unit<Unit512>::SIGN_TMP : kv::hawk_api::Unit<Unit1024>::SIGN_TMP;
+    const size_t verify_tmp =
+        logn == 9 ? kv::hawk_api::Unit<Unit512>::VERIFY_TMP : kv::hawk_api::Unit<Unit1024>::VERIFY_TMP;
+    EXPECT_EQ(sign_tmp, 6 * n + 7);
+    EXPECT_EQ(verify_tmp, 10 * n + 7);
+    EXPECT_EQ(kv::hawk::sign_scratch_bytes(logn), 6 * n + 7);
+    EXPECT_EQ(kv::hawk::verify_scratch_bytes(logn), 10 * n + 7);
+    std::vector<uint8_t> area(10 * n + 7 + 64), first;
+    for (size_t off = 0; off < 8; off++) {
+        StreamRng rng("scratch sizes");
+        std::vector<uint8_t> sig(P.sig_bytes);
+        kv::keccak::Shake256 sc;
+        kv::hawk::hawk_sign_start(&sc);
+        kv::hawk::shake_inject(&sc, fx.msg.data(), fx.msg.size());
+        ASSERT_NE(kv::hawk::hawk_sign_finish(logn, StreamRng::cb, &rng, sig.data(), &sc, fx.sk.data(),
+                                             area.data() + off, 6 * n + 7),
+                  0)
+            << off;
+        if (off == 0) first = sig;
+        EXPECT_EQ(sig, first) << off;
+        for (size_t len : {10 * n + 7, 10 * n + 6}) {
+            kv::hawk::hawk_sign_start(&sc);
+            kv::hawk::shake_inject(&sc, fx.msg.data(), fx.msg.size());
+            EXPECT_EQ(kv::hawk::hawk_verify_finish(logn, sig.data(), sig.size(), &sc, fx.pk.data(), fx.pk.size(),
+                                                   area.data() + off, len) != 0,
+                      len == 10 * n + 7)
+                << off << " " << len;
+        }
+        ScriptedRng none;
+        kv::hawk::hawk_sign_start(&sc);
+        EXPECT_EQ(kv::hawk::hawk_sign_finish(logn, ScriptedRng::cb, &none, sig.data(), &sc, fx.sk.data(),
+                                             area.data() + off, 6 * n + 6),
+                  0)
+            << off;
+        EXPECT_TRUE(none.sizes.empty());
+    }
+}
+
 TEST_P(HawkApi, MessageStreamedInPiecesHashesLikeOneShot) {
     const unsigned logn = GetParam();
     const auto &P = params_of(logn);
     Fixture fx = fixture(logn);
     std::vector<uint8_t> tmp(kv::hawk::verify_scratch_bytes(logn));
-    kv::keccak::Ctx sc;
+    kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     for (size_t i = 0; i < fx.msg.size(); i += 5)
         kv::hawk::shake_inject(&sc, fx.msg.data() + i, std::min<size_t>(5, fx.msg.size() - i));

@@ -39,7 +39,7 @@ void keygen_and_sign_on_secrets(unsigned logn) {
         KV_SECRET(sk.data(), sk.size() - P.hpub_bytes);
         KV_PUBLIC(sk.data() + P.sk_bytes - P.hpub_bytes, P.hpub_bytes);  // hpub = SHAKE256(pk)
         const uint8_t msg[6] = {'h', 'a', 'w', 'k', '!', 0};
-        kv::keccak::Ctx sc;
+        kv::keccak::Shake256 sc;
         kv::hawk::hawk_sign_start(&sc);
         kv::hawk::shake_inject(&sc, msg, sizeof msg);
         ASSERT_NE(kv::hawk::hawk_sign_finish(logn, SecretStream::cb, &rng, sig.data(), &sc, sk.data(), st.data(),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "components/hawk/codec.h"
@@ -418,16 +419,52 @@ TEST_P(HawkIntermediate, KeygenSignVerifyValues) {
     EXPECT_EQ(fq00, as<int32_t>(V.list("fq00")));
     EXPECT_EQ(fq01, as<int32_t>(V.list("fq01")));
     EXPECT_EQ(std::vector<int16_t>(dq00.begin(), dq00.begin() + static_cast<long>(n / 2)), as<int16_t>(V.list("q00")));
-    std::vector<int32_t> w0(n), work(5 * n);
-    ASSERT_TRUE(rebuild_s0(P, dq00.data(), dq01.data(), w1.data(), h0.data(), w0.data(), work.data()));
+    // RebuildS0 from the divisors and the two transforms.
+    std::vector<int32_t> work(n);
+    std::vector<uint32_t> D(n / 2);
+    ASSERT_TRUE(s0_divisors(P, dq00.data(), work.data(), D.data()));
+    std::vector<int16_t> s0(n);
+    std::vector<int32_t> y(ft1);
+    ASSERT_TRUE(rebuild_s0(P, D.data(), fq01.data(), y.data(), hb.data(), s0.data()));
+    std::vector<int32_t> w0(n);
+    for (size_t i = 0; i < n; i++) w0[i] = static_cast<int32_t>((h0[i / 64] >> (i % 64)) & 1) - 2 * s0[i];
     EXPECT_EQ(w0, as<int32_t>(V.list("t0")));
     ASSERT_EQ(V.repeated_qnt.size(), 2u);
-    uint32_t T1 = 0, T2 = 0;
-    std::vector<uint32_t> nt(5 * n);
-    ASSERT_TRUE(q_norm_mod(P, MODP1, dq00.data(), dq01.data(), w0.data(), w1.data(), nt.data(), &T1));
-    ASSERT_TRUE(q_norm_mod(P, MODP2, dq00.data(), dq01.data(), w0.data(), w1.data(), nt.data(), &T2));
+    // The Q-norm in both orders, for both primes: the reference's values.
+    struct Src {
+        const std::vector<int16_t> *q00, *q01, *w1;
+    } src{&dq00, &dq01, &w1};
+    const NormInputs in{&src, [](const void *c, int16_t *o) {
+                            const auto *s = static_cast<const Src *>(c);
+                            std::memcpy(o, s->q00->data(), 2 * s->q00->size());
+                            return true;
+                        },
+                        [](const void *c, int16_t *o) {
+                            const auto *s = static_cast<const Src *>(c);
+                            std::memcpy(o, s->q01->data(), 2 * s->q01->size());
+                            return true;
+                        },
+                        [](const void *c, int16_t *o) {
+                            const auto *s = static_cast<const Src *>(c);
+                            std::memcpy(o, s->w1->data(), 2 * s->w1->size());
+                            return true;
+                        }};
+    uint32_t T[2][2] = {};
+    const ModP *primes[2] = {&MODP1, &MODP2};
+    for (int k = 0; k < 2; k++) {
+        std::vector<uint32_t> X(n), Y(n);
+        ASSERT_TRUE(q_norm_keep_s0(P, *primes[k], in, s0.data(), hb.data(), X.data(), Y.data(), &T[k][0]));
+        // s0 followed directly by X, as the consuming order needs.
+        std::vector<uint32_t> area(n / 2 + 2 * n);
+        std::memcpy(area.data(), s0.data(), 2 * n);
+        ASSERT_TRUE(q_norm_last(P, *primes[k], in, reinterpret_cast<int16_t *>(area.data()), hb.data(),
+                                area.data() + n / 2, area.data() + n / 2 + n, &T[k][1]));
+        EXPECT_EQ(T[k][0], T[k][1]) << k;
+    }
+    const uint32_t T1 = T[0][0], T2 = T[1][0];
     EXPECT_EQ(std::to_string(T1), V.repeated_qnt[0]);
     EXPECT_EQ(std::to_string(T2), V.repeated_qnt[1]);
+    EXPECT_TRUE(norm_accepts(P, T1, T2));
     EXPECT_EQ(T1, (n / 2) * static_cast<uint32_t>(norm));
     EXPECT_TRUE(comp_verify(logn, sig, std::vector<uint8_t>(msg.begin(), msg.end()), pk));
 }

@@ -1,27 +1,28 @@
 // HAWK's AVX2 kernels against their portable twins (identical outputs): the
 // sampler's table comparisons on zero words, every single bit of a group's 20
 // words, all-ones words, values exactly at, just above and just below every
-// table entry (the borrow and the high-part comparison), and random words,
+// table entry (the borrow and the high-part comparison), entries with their
+// low 30 or 60 bits all zero or all ones, and random words,
 // each under t = 0, all ones and alternating, for both parameter sets; the
-// Q-norm's slot arithmetic on zero, extreme (p - 1), impulse and random slots,
-// and q00 with a zero slot at every position (not invertible), for both
-// primes and both sizes; GF(2) products on zero, all-ones, single-bit (in
+// GF(2) products on zero, all-ones, single-bit (in
 // either factor) and random operands over a nonzero accumulator; the
 // fixed-point FFT and inverse FFT on zeros, impulses at every position (1 and
-// the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024.
+// the int32 extremes), all-extreme inputs and random words, n = 32 ... 1024;
+// s1 of a signing attempt (symmetry break, range bounds, encoding cap).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <climits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/fxfft.h"
-#include "components/hawk/norm_kernel.h"
 #include "components/hawk/poly2.h"
+#include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
 
 namespace kv::hawk {
@@ -70,6 +71,21 @@ std::vector<Group> sampler_cases(const Cdt *t0, const Cdt *t1) {
                     for (int j = 0; j < 4; j++) g.w[16 + j] = hi * 0x0001000100010001ULL | (sign >> 48);
                     out.push_back(g);
                 }
+    // The entry's upper bits with the low 30 or 60 bits all zero or all ones
+    // (the limb boundaries of the AVX2 kernel), and the high part one off.
+    for (const Cdt *tab : {t0, t1})
+        for (size_t e = 0; e < CDT_LEN; e++)
+            for (unsigned bits : {30u, 60u})
+                for (int fill : {0, 1})
+                    for (int dh : {-1, 0, 1}) {
+                        const uint64_t low = (uint64_t{1} << bits) - 1;
+                        const uint64_t lo = (tab[e].lo & ~low) | (fill ? low : 0);
+                        const uint64_t hi = (tab[e].hi + static_cast<uint64_t>(dh)) & 0x7FFF;
+                        Group g;
+                        for (int k = 0; k < 16; k++) g.w[k] = lo ^ (static_cast<uint64_t>(k & 1) << 63);
+                        for (int j = 0; j < 4; j++) g.w[16 + j] = hi * 0x0001000100010001ULL;
+                        out.push_back(g);
+                    }
     std::mt19937_64 rng(1024);
     for (int n = 0; n < 200; n++) {
         Group g;
@@ -112,61 +128,6 @@ TEST(HawkTwins, SamplerMatchesPortable) {
         sample_groups(w.data(), t.data(), cs.size(), tp[0], tp[1], got.data());
         ASSERT_EQ(want, got);
     }
-}
-
-struct Slots {
-    std::vector<uint32_t> Q, A, E, C;
-};
-
-std::vector<Slots> norm_cases(size_t n, uint32_t p, uint32_t one) {
-    std::mt19937 rng(static_cast<unsigned>(n + p));
-    std::uniform_int_distribution<uint32_t> any(0, p - 1), nonzero(1, p - 1);
-    auto random = [&](auto &dist) {
-        std::vector<uint32_t> v(n);
-        for (auto &x : v) x = dist(rng);
-        return v;
-    };
-    std::vector<Slots> out;
-    const std::vector<uint32_t> zeros(n, 0), top(n, p - 1), ones(n, one);
-    out.push_back({ones, zeros, zeros, zeros});
-    out.push_back({top, top, top, top});
-    out.push_back({ones, ones, ones, ones});
-    for (size_t i = 0; i < n; i += (i < 16 ? 1 : 37)) {
-        Slots s{random(nonzero), random(any), zeros, zeros};
-        s.E[i] = p - 1;
-        s.C[n - 1 - i] = 1;
-        out.push_back(s);
-        Slots z{random(nonzero), random(any), random(any), random(any)};
-        z.Q[i] = 0;  // not invertible
-        out.push_back(z);
-    }
-    for (int k = 0; k < 20; k++) out.push_back({random(nonzero), random(any), random(any), random(any)});
-    return out;
-}
-
-TEST(HawkTwins, NormSlotsMatchPortable) {
-    for (const ModP *m : {&MODP1, &MODP2})
-        for (size_t n : {size_t{512}, size_t{1024}}) {
-            for (const Slots &s : norm_cases(n, m->p, m->one)) {
-                std::vector<uint32_t> we(s.E), wv(n, 0);
-                uint32_t wt = 0;
-                const bool ok = norm_slots_portable(s.Q.data(), s.A.data(), we.data(), s.C.data(), wv.data(), n, *m, &wt);
-                auto check = [&](auto fn, const char *name) {
-                    std::vector<uint32_t> ge(s.E), gv(n, 0);
-                    uint32_t gt = 0;
-                    const bool gok = fn(s.Q.data(), s.A.data(), ge.data(), s.C.data(), gv.data(), n, *m, &gt);
-                    ASSERT_EQ(ok, gok) << name;
-                    if (!ok) return;
-                    ASSERT_EQ(wt, gt) << name;
-                    ASSERT_EQ(we, ge) << name;
-                    ASSERT_EQ(wv, gv) << name;
-                };
-                check(norm_slots, "entry point");
-#if KV_HAVE_AVX2_KERNELS
-                if (cpu::avx2_detected()) check(norm_slots_avx2, "avx2");
-#endif
-            }
-        }
 }
 
 TEST(HawkTwins, Gf2ProductsMatchPortable) {
@@ -236,6 +197,84 @@ TEST(HawkTwins, FixedPointFftMatchesPortable) {
 #if KV_HAVE_AVX2_KERNELS
             if (cpu::avx2_detected()) check(fx_fft_avx2, fx_ifft_avx2, "avx2");
 #endif
+        }
+    }
+}
+
+// s1 from w1 and h1: zeros, single nonzero coefficients of either sign at
+// every position (the symmetry break decided by one coefficient), the range
+// bounds (s1 at 2^high - 1 and -2^high, and one past them, either sign and
+// parity), the 16-bit extremes +-32767, encoding lengths at and one past the
+// cap, random in-bound inputs; in place and into a separate output.
+TEST(HawkTwins, S1MatchesPortable) {
+    std::mt19937 rng(555);
+    for (const auto &[n, low, high] : {std::tuple<size_t, unsigned, unsigned>{512, 5, 9}, {1024, 6, 10}}) {
+        using V = std::vector<int16_t>;
+        using H = std::vector<uint8_t>;
+        const int32_t lim = int32_t{1} << high;
+        auto random_h = [&] {
+            H h(n / 8);
+            for (auto &x : h) x = static_cast<uint8_t>(rng());
+            return h;
+        };
+        auto random_w = [&](int32_t bound) {
+            V w(n);
+            for (auto &c : w) c = static_cast<int16_t>(static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(bound) + 1)) - bound);
+            return w;
+        };
+        struct Case {
+            V w;
+            H h;
+        };
+        std::vector<Case> cases = {{V(n, 0), H(n / 8, 0)}, {V(n, 0), H(n / 8, 0xFF)},
+                                   {V(n, 32767), random_h()}, {V(n, -32767), random_h()}};
+        for (size_t i = 0; i < n; i += (i < 70 ? 1 : 29))
+            for (int32_t v : {1, -1, 2 * lim, -2 * lim - 1, 32767, -32767}) {
+                V w(n, 0);
+                w[i] = static_cast<int16_t>(v);
+                cases.push_back({w, random_h()});
+                V w2 = random_w(3);
+                for (size_t j = 0; j < i; j++) w2[j] = 0;
+                w2[i] = static_cast<int16_t>(v);  // first nonzero of a busy vector
+                cases.push_back({w2, random_h()});
+            }
+        // (h - w) / 2 at the range bounds: w = -2 lim + 2 (s = lim - 1 with
+        // h = 0), w = -2 lim (s = lim), w = 2 lim (s = -lim), w = 2 lim + 2.
+        for (int32_t w0 : {-2 * lim + 2, -2 * lim, 2 * lim, 2 * lim + 2, -2 * lim + 1, 2 * lim + 1})
+            for (int first : {1, -1}) {
+                V w = random_w(40);
+                w[0] = static_cast<int16_t>(first);
+                w[n / 2 + 3] = static_cast<int16_t>(w0);
+                cases.push_back({w, random_h()});
+            }
+        for (int k = 0; k < 40; k++) cases.push_back({random_w(k < 20 ? 2 * lim - 2 : 200), random_h()});
+        for (const Case &c : cases) {
+            const int16_t canary = 0x5A5A;
+            V want(n, canary), got(n, canary);
+            const uint32_t loose = make_s1_portable(c.w.data(), c.h.data(), n, low, high, SIZE_MAX / 2, want.data());
+            size_t bits = n * (low + 2);
+            for (int16_t s : want) bits += static_cast<uint32_t>(s ^ (s >> 15)) >> low;
+            for (size_t cap : {SIZE_MAX / 2, bits, bits - 1}) {
+                const uint32_t v = make_s1_portable(c.w.data(), c.h.data(), n, low, high, cap, want.data());
+                if (cap == bits - 1) {
+                    ASSERT_EQ(1u, v);
+                }
+                if (cap == bits) {
+                    ASSERT_EQ(loose, v);
+                }
+                auto check = [&](auto fn, const char *name) {
+                    std::fill(got.begin(), got.end(), canary);
+                    ASSERT_EQ(v, fn(c.w.data(), c.h.data(), n, low, high, cap, got.data())) << name;
+                    ASSERT_EQ(want, got) << name;
+                    V inplace(c.w);
+                    ASSERT_EQ(v, fn(inplace.data(), c.h.data(), n, low, high, cap, inplace.data())) << name;
+                    ASSERT_EQ(want, inplace) << name << " in place";
+                };
+                check(make_s1, "entry point");
+#if KV_HAVE_AVX2_KERNELS
+                if (cpu::avx2_detected()) check(make_s1_avx2, "avx2");
+#endif
+            }
         }
     }
 }

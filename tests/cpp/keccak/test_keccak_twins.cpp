@@ -1,9 +1,11 @@
 // The x86-64 Keccak kernels against their portable twins (bit-identical
 // results): the BMI2 single permutation and the AVX2 four-way permutation on
-// zero, single-bit, all-ones and random states; and the four-stream SHAKE
-// front ends against four single streams on whichever path is active.
+// zero, single-bit, all-ones and random states; the BMI2 block absorption on
+// lengths around the block size; and the four-stream SHAKE front ends
+// against four single streams on whichever path is active.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -46,6 +48,58 @@ TEST(KeccakTwins, Bmi2PermutationMatchesPortable) {
         f1600_bmi2(b);
         ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
     });
+}
+
+TEST(KeccakTwins, Bmi2BlockAbsorptionMatchesPortable) {
+    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2/BMI2 on this processor";
+    std::mt19937_64 rng(136);
+    std::vector<uint8_t> msg(8 * 168 + 7);
+    for (auto &b : msg) b = static_cast<uint8_t>(rng());
+    for (uint32_t rate : {SHAKE128_RATE, SHAKE256_RATE, SHA3_512_RATE, uint32_t{104}}) {
+        std::vector<size_t> lengths = {0, 1, rate - 1, rate, rate + 1, 2 * rate, 5 * rate + 3};
+        for (int n = 0; n < 10; n++) lengths.push_back(rng() % msg.size());
+        for (size_t len : lengths) {
+            // From a random state, and from an offset input (no alignment assumed).
+            for (size_t off : {size_t{0}, size_t{3}}) {
+                if (off + len > msg.size()) continue;
+                uint64_t a[25], b[25];
+                for (auto &w : a) w = rng();
+                std::memcpy(b, a, sizeof a);
+                const size_t took_a = absorb_blocks_portable(a, msg.data() + off, len, rate);
+                const size_t took_b = absorb_blocks_bmi2(b, msg.data() + off, len, rate);
+                // The served rates take every whole block; others take nothing.
+                const size_t want = rate == 104 ? 0 : len - len % rate;
+                EXPECT_EQ(want, took_a) << "rate " << rate << " len " << len;
+                EXPECT_EQ(want, took_b) << "rate " << rate << " len " << len;
+                ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "rate " << rate << " len " << len << " off " << off;
+            }
+        }
+    }
+}
+
+TEST(KeccakTwins, Avx2LaneOutputMatchesPortable) {
+    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
+    State4 s;
+    std::mt19937_64 rng(25);
+    for (auto &l : s.lane)
+        for (auto &w : l) w = rng();
+    // Every lane count (whole groups of four and the rest), at an offset that
+    // leaves the outputs unaligned; bytes past the n lanes stay untouched.
+    for (unsigned n = 0; n <= 25; n++) {
+        uint8_t a[4][8 + 200 + 8], b[4][8 + 200 + 8];
+        std::memset(a, 0xEE, sizeof a);
+        std::memset(b, 0xEE, sizeof b);
+        uint8_t *pa[4] = {a[0], a[1], a[2], a[3]}, *pb[4] = {b[0], b[1], b[2], b[3]};
+        store_lanes4_portable(s, pa, 3, n);
+        store_lanes4_avx2(s, pb, 3, n);
+        ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "n " << n;
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(0xEE, a[k][3 + 8 * n]) << "n " << n;
+            if (n > 0) {
+                EXPECT_EQ(static_cast<uint8_t>(s.lane[n - 1][k] >> 56), a[k][3 + 8 * n - 1]) << "n " << n;
+            }
+        }
+    }
 }
 
 TEST(KeccakTwins, Avx2FourWayMatchesPortable) {
@@ -93,6 +147,72 @@ TEST(KeccakTwins, FourStreamsMatchSingleStreams) {
                 uint8_t want[SHAKE128_RATE];
                 shake128(want, sizeof want, seeds[k], len);
                 EXPECT_EQ(0, std::memcmp(want, got128[k], sizeof want)) << "len " << len << " stream " << k;
+            }
+        }
+    }
+}
+
+TEST(KeccakTwins, SeveralBlocksAtOnceMatchOneAtATime) {
+    const uint8_t seeds[4][66] = {{1}, {2, 3}, {4, 5, 6}, {7, 8, 9, 10}};
+    const uint8_t *sp[4] = {seeds[0], seeds[1], seeds[2], seeds[3]};
+    for (size_t n : {size_t{0}, size_t{1}, size_t{5}}) {
+        Shake128Blocks4 one(sp, 34), many(sp, 34);
+        uint8_t a[4][6 * SHAKE128_RATE] = {}, b[4][6 * SHAKE128_RATE] = {};
+        // n blocks at once, then one more: the stream goes on where it stopped.
+        uint8_t *pb[4] = {b[0], b[1], b[2], b[3]};
+        many.next_blocks(pb, n);
+        uint8_t *pb_next[4] = {b[0] + n * SHAKE128_RATE, b[1] + n * SHAKE128_RATE, b[2] + n * SHAKE128_RATE,
+                               b[3] + n * SHAKE128_RATE};
+        many.next_block(pb_next);
+        for (size_t blk = 0; blk <= n; blk++) {
+            uint8_t *pa[4] = {a[0] + blk * SHAKE128_RATE, a[1] + blk * SHAKE128_RATE, a[2] + blk * SHAKE128_RATE,
+                              a[3] + blk * SHAKE128_RATE};
+            one.next_block(pa);
+        }
+        EXPECT_EQ(0, std::memcmp(a, b, sizeof a)) << "n " << n;
+        for (int k = 0; k < 4; k++) {
+            uint8_t want[6 * SHAKE128_RATE];
+            shake128(want, (n + 1) * SHAKE128_RATE, seeds[k], 34);
+            EXPECT_EQ(0, std::memcmp(want, b[k], (n + 1) * SHAKE128_RATE)) << "n " << n << " stream " << k;
+        }
+    }
+}
+
+TEST(KeccakTwins, FourDifferentInputsMatchSingleStreams) {
+    // Four different inputs of one length (around and over the block size,
+    // and random), absorbed in uneven pieces after a short common prefix.
+    std::mt19937_64 rng(4);
+    std::vector<size_t> lengths = {0, 1, 7, 8, 135, 136, 137, 2 * 136 + 5, 700};
+    for (int n = 0; n < 8; n++) lengths.push_back(rng() % 1000);
+    for (size_t len : lengths) {
+        std::vector<uint8_t> msg[4];
+        for (auto &m : msg) {
+            m.resize(len);
+            for (auto &b : m) b = static_cast<uint8_t>(rng());
+        }
+        const uint8_t prefix[3] = {0xA5, 0x5A, 0x00};
+        Shake256x4 x;
+        x.absorb_common(prefix, sizeof prefix);
+        for (size_t done = 0; done < len;) {
+            const size_t take = std::min<size_t>(len - done, 1 + rng() % 300);
+            const uint8_t *const each[4] = {msg[0].data() + done, msg[1].data() + done, msg[2].data() + done,
+                                            msg[3].data() + done};
+            x.absorb_each(each, take);
+            done += take;
+        }
+        x.finalize();
+        constexpr size_t NW = 40;
+        uint64_t w[4 * NW];
+        x.squeeze_words(w, NW);
+        for (unsigned k = 0; k < 4; k++) {
+            std::vector<uint8_t> in(prefix, prefix + sizeof prefix);
+            in.insert(in.end(), msg[k].begin(), msg[k].end());
+            uint8_t out[8 * NW];
+            shake256(out, sizeof out, in.data(), in.size());
+            for (size_t i = 0; i < NW; i++) {
+                uint64_t v = 0;
+                for (int b = 7; b >= 0; b--) v = (v << 8) | out[8 * i + static_cast<size_t>(b)];
+                ASSERT_EQ(w[4 * i + k], v) << "len " << len << " stream " << k << " word " << i;
             }
         }
     }

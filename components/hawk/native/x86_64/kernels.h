@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/cpu.h"
-#include "components/hawk/norm_kernel.h"
+#include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
 
 namespace kv::hawk {
@@ -17,11 +17,11 @@ void sample_groups_avx2(const uint64_t *w, const uint8_t *t, size_t groups, cons
 // Twins of fx_fft_portable and fx_ifft_portable (components/hawk/fxfft.h); logn >= 5.
 void fx_fft_avx2(int32_t *a, unsigned logn);
 void fx_ifft_avx2(int32_t *a, unsigned logn);
-// Twin of gf2_mul_acc_portable (components/hawk/poly2.h); nw = 8 or 16.
+// Twin of gf2_mul_acc_portable (components/hawk/poly2.h), PCLMULQDQ; nw = 8 or 16.
 void gf2_mul_acc_avx2(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);
-// Twin of norm_slots_portable (components/hawk/norm_kernel.h).
-[[nodiscard]] bool norm_slots_avx2(const uint32_t *Q, const uint32_t *A, uint32_t *E, const uint32_t *C, uint32_t *V,
-                                   size_t n, const ModP &m, uint32_t *T);
+// Twin of make_s1_portable (components/hawk/s1_kernel.h).
+[[nodiscard]] uint32_t make_s1_avx2(const int16_t *w1, const uint8_t *h1, size_t n, unsigned low, unsigned high,
+                                    size_t cap_bits, int16_t *s1);
 #endif
 
 }  // namespace kv::hawk

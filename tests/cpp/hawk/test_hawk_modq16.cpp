@@ -1,0 +1,149 @@
+// The 16-bit arithmetic modulo q = 61441 of HAWK signing
+// (components/hawk/modq16.h): the AVX2 NTT, inverse NTT and pointwise
+// kernels against their portable twins (zeros, q - 1 everywhere, impulses at
+// every position, random residues; n = 32 ... 1024); the products through the
+// NTT against a schoolbook negacyclic product of small signed polynomials, at
+// the extreme coefficients HAWK signing can reach (f, g at +-b/2, d at the
+// norm bound's corners); and the in-place widenings of signed bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "common/cpu.h"
+#include "components/hawk/modq16.h"
+#include "components/hawk/native/x86_64/modq16_kernels.h"
+
+namespace kv::hawk::q16 {
+namespace {
+
+using W = std::vector<uint16_t>;
+
+TEST(HawkModQ16, KernelsMatchPortable) {
+    std::mt19937 rng(61441);
+    for (unsigned logn = 5; logn <= 10; logn++) {
+        const size_t n = size_t{1} << logn;
+        std::vector<W> cases = {W(n, 0), W(n, static_cast<uint16_t>(Q - 1))};
+        for (size_t i = 0; i < n; i++)
+            for (uint16_t v : {uint16_t{1}, static_cast<uint16_t>(Q - 1)}) {
+                W x(n, 0);
+                x[i] = v;
+                cases.push_back(x);
+            }
+        for (int k = 0; k < 40; k++) {
+            W x(n);
+            for (auto &c : x) c = static_cast<uint16_t>(rng() % Q);
+            cases.push_back(x);
+        }
+        for (size_t c = 0; c < cases.size(); c++) {
+            const W &in = cases[c];
+            const W &other = cases[(c * 7 + 3) % cases.size()];
+            W wf(in), wi(in), wm(in), ws(in);
+            ntt_portable(wf.data(), logn);
+            intt_portable(wi.data(), logn);
+            mul_pointwise_portable(wm.data(), other.data(), n);
+            sub_pointwise_portable(ws.data(), other.data(), n);
+            for (uint16_t v : wf) ASSERT_LT(v, Q);
+            auto check = [&](auto f, auto fi, auto fm, auto fs, const char *name) {
+                W gf(in), gi(in), gm(in), gs(in);
+                f(gf.data(), logn);
+                fi(gi.data(), logn);
+                fm(gm.data(), other.data(), n);
+                fs(gs.data(), other.data(), n);
+                ASSERT_EQ(wf, gf) << name << " ntt logn=" << logn << " case " << c;
+                ASSERT_EQ(wi, gi) << name << " intt logn=" << logn << " case " << c;
+                ASSERT_EQ(wm, gm) << name << " mul logn=" << logn << " case " << c;
+                ASSERT_EQ(ws, gs) << name << " sub logn=" << logn << " case " << c;
+            };
+            check(ntt, intt, mul_pointwise, sub_pointwise, "entry point");
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected())
+                check(q16_ntt_avx2, q16_intt_avx2, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+#endif
+        }
+    }
+}
+
+// a b - c d modulo x^n + 1, exactly.
+std::vector<int64_t> schoolbook(const std::vector<int8_t> &a, const std::vector<int8_t> &b,
+                                const std::vector<int8_t> &c, const std::vector<int8_t> &d) {
+    const size_t n = a.size();
+    std::vector<int64_t> r(n, 0);
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = 0; j < n; j++) {
+            const int64_t v = int64_t{a[i]} * b[j] - int64_t{c[i]} * d[j];
+            if (i + j < n) {
+                r[i + j] += v;
+            } else {
+                r[i + j - n] -= v;
+            }
+        }
+    return r;
+}
+
+// f d1 - g d0 through the transforms, as HAWK signing computes it.
+std::vector<int16_t> through_ntt(unsigned logn, const std::vector<int8_t> &f, const std::vector<int8_t> &d1,
+                                 const std::vector<int8_t> &g, const std::vector<int8_t> &d0) {
+    const size_t n = size_t{1} << logn;
+    W A(n), B(n), C(n), D(n);
+    load8(A.data(), f.data(), n);
+    load8(B.data(), d1.data(), n);
+    load8(C.data(), g.data(), n);
+    load8(D.data(), d0.data(), n);
+    for (W *x : {&A, &B, &C, &D}) ntt(x->data(), logn);
+    mul_pointwise(A.data(), B.data(), n);
+    mul_pointwise(C.data(), D.data(), n);
+    sub_pointwise(A.data(), C.data(), n);
+    intt_to_signed(A.data(), logn);
+    std::vector<int16_t> out(n);
+    std::memcpy(out.data(), A.data(), 2 * n);
+    return out;
+}
+
+TEST(HawkModQ16, ProductsAreExactModQ) {
+    std::mt19937 rng(5);
+    for (unsigned logn : {5u, 9u, 10u}) {
+        const size_t n = size_t{1} << logn;
+        const int half_b = logn >= 9 ? static_cast<int>(n / 128) : 4;
+        for (int k = 0; k < 6; k++) {
+            std::vector<int8_t> f(n), g(n), d0(n), d1(n);
+            for (size_t i = 0; i < n; i++) {
+                // k = 0: all at the extremes of the same sign (the largest
+                // coefficient sums); k = 1: alternating; others random.
+                f[i] = static_cast<int8_t>(k == 0 ? half_b : k == 1 ? (i & 1 ? half_b : -half_b)
+                                                                      : static_cast<int>(rng() % (2 * half_b + 1)) - half_b);
+                g[i] = static_cast<int8_t>(k == 0 ? -half_b : static_cast<int>(rng() % (2 * half_b + 1)) - half_b);
+                d0[i] = static_cast<int8_t>(k == 0 ? 27 : static_cast<int>(rng() % 55) - 27);
+                d1[i] = static_cast<int8_t>(k == 0 ? 27 : static_cast<int>(rng() % 55) - 27);
+            }
+            const auto exact = schoolbook(f, d1, g, d0);
+            const auto got = through_ntt(logn, f, d1, g, d0);
+            for (size_t i = 0; i < n; i++) {
+                int64_t r = exact[i] % static_cast<int64_t>(Q);
+                if (r > static_cast<int64_t>(Q / 2)) r -= Q;
+                if (r < -static_cast<int64_t>(Q / 2)) r += Q;
+                ASSERT_EQ(got[i], r) << "logn=" << logn << " case " << k << " i=" << i;
+            }
+        }
+    }
+}
+
+TEST(HawkModQ16, WideningInPlace) {
+    for (size_t n : {size_t{32}, size_t{512}, size_t{1024}}) {
+        std::vector<int8_t> src(n);
+        for (size_t i = 0; i < n; i++) src[i] = static_cast<int8_t>((i * 37 + 11) % 256 - 128);
+        W want(n), lower(n), upper(n);
+        load8(want.data(), src.data(), n);
+        std::memcpy(lower.data(), src.data(), n);
+        std::memcpy(reinterpret_cast<uint8_t *>(upper.data()) + n, src.data(), n);
+        load8_lower(lower.data(), n);
+        load8_upper(upper.data(), n);
+        EXPECT_EQ(want, lower) << n;
+        EXPECT_EQ(want, upper) << n;
+        for (size_t i = 0; i < n; i++) ASSERT_EQ(to_signed(want[i]), src[i]);
+    }
+}
+
+}  // namespace
+}  // namespace kv::hawk::q16
