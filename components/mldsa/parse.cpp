@@ -9,19 +9,6 @@
 
 namespace kv::mldsa {
 
-void deinterleave4_kernel_portable(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes) {
-    for (int k = 0; k < 4; k++)
-        for (size_t i = 0; i < lanes; i++)
-            for (int b = 0; b < 8; b++) out[k][8 * i + static_cast<size_t>(b)] = static_cast<uint8_t>(lane[i][k] >> (8 * b));
-}
-
-void deinterleave4_kernel(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes) {
-#if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return deinterleave4_kernel_avx2(out, lane, lanes);
-#endif
-    deinterleave4_kernel_portable(out, lane, lanes);
-}
-
 int rej_uniform_kernel_portable(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
     for (size_t pos = 0; pos + 3 <= len && ctr < N; pos += 3) {
         const uint32_t t = buf[pos] | (uint32_t{buf[pos + 1]} << 8) | ((uint32_t{buf[pos + 2]} & 0x7F) << 16);

@@ -1,7 +1,6 @@
 // The coefficient parsers of ML-DSA's samplers and decoders (FIPS 204
 // Algorithms 14, 15, 19, 30 and 31) on raw arrays: RejNTTPoly's and
-// RejBoundedPoly's rejection parsing, and BitUnpack of z / of the mask y; and
-// the copy of four interleaved SHAKE streams' output into one buffer each.
+// RejBoundedPoly's rejection parsing, and BitUnpack of z / of the mask y.
 // These are the only entry points: each dispatches to its AVX2 kernel where
 // the processor has one, otherwise to the portable twin declared below it
 // (bit-identical results; the tests compare them).
@@ -12,11 +11,6 @@
 #include "components/mldsa/params.h"
 
 namespace kv::mldsa {
-
-// out[k][8i .. 8i + 8) <- lane[i][k] as little-endian bytes for i < lanes
-// and k < 4 (the rate part of four interleaved Keccak states).
-void deinterleave4_kernel(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes);
-void deinterleave4_kernel_portable(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes);
 
 // RejNTTPoly's parsing (Algorithms 30 and 14): reads buf (len bytes, a
 // multiple of 3) three bytes at a time and appends each candidate below q to

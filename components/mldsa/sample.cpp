@@ -93,8 +93,7 @@ public:
                 for (uint32_t i = 0; i < RATE / 8; i++) store_lane(out[0] + at + 8 * i, one_[i]);
             } else {
                 kc::f1600x4(four_);
-                uint8_t *const at_k[4] = {out[0] + at, out[1] + at, out[2] + at, out[3] + at};
-                deinterleave4_kernel(at_k, four_.lane, RATE / 8);
+                kc::store_lanes4(four_, out, at, RATE / 8);
             }
         }
     }
@@ -204,7 +203,7 @@ void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int fi
             break;
         }
         kc::f1600x4(st);
-        deinterleave4_kernel(dst, st.lane, A_LANES);
+        kc::store_lanes4(st, dst, 0, A_LANES);
         for (int k = 0; k < 4; k++) {
             if (entry[k] < 0) continue;
             int32_t *c = out[entry[k] - first].c;

@@ -155,37 +155,6 @@ void check_parser(const std::vector<std::vector<uint8_t>> &inputs, Avx2 avx2, Po
         }
 }
 
-TEST(MldsaTwins, Deinterleave4) {
-    KV_NEED_AVX2();
-    // Zero lanes, a single set byte in every position, all ones, random; the
-    // rates of SHAKE128 and SHAKE256 and every shorter length.
-    std::mt19937_64 rng(204);
-    std::vector<std::vector<uint64_t>> states;
-    states.emplace_back(100, 0);
-    states.emplace_back(100, ~uint64_t{0});
-    for (size_t w = 0; w < 84; w++) {
-        std::vector<uint64_t> x(100, 0);
-        x[w] = uint64_t{0xA5} << (8 * (w % 8));
-        states.push_back(x);
-    }
-    for (int n = 0; n < 20; n++) {
-        std::vector<uint64_t> x(100);
-        for (auto &v : x) v = rng();
-        states.push_back(x);
-    }
-    for (const auto &st : states)
-        for (size_t lanes = 0; lanes <= 21; lanes++) {
-            uint8_t a[4][8 * 21 + 1], b[4][8 * 21 + 1];
-            std::memset(a, 0x3C, sizeof a);
-            std::memset(b, 0x3C, sizeof b);
-            uint8_t *pa[4] = {a[0], a[1], a[2], a[3]}, *pb[4] = {b[0], b[1], b[2], b[3]};
-            const auto *lane = reinterpret_cast<const uint64_t(*)[4]>(st.data());
-            deinterleave4_kernel_avx2(pa, lane, lanes);
-            deinterleave4_kernel_portable(pb, lane, lanes);
-            ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << lanes;
-        }
-}
-
 TEST(MldsaTwins, RejUniform) {
     KV_NEED_AVX2();
     // Candidates at the bound: q - 1 (accepted), q, q + 1 and 2^23 - 1

@@ -21,7 +21,6 @@ void row_product_plus_kernel_avx2(int32_t out[256], const int32_t *a, const int3
 
 // Twins of the parsers of parse.h (parse_avx2.cpp).
 KV_TARGET_AVX2 void unpack_t1_kernel_avx2(int32_t c[256], const uint8_t *in);
-KV_TARGET_AVX2 void deinterleave4_kernel_avx2(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes);
 int rej_uniform_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len);
 template <int ETA>
 KV_TARGET_AVX2 int rej_eta_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len);

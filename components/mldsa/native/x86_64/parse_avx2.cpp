@@ -12,7 +12,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cstring>
 
 #include "common/ctgrind.h"
 #include "components/mldsa/parse.h"
@@ -69,26 +68,6 @@ constexpr std::array<std::array<int8_t, 32>, 2> make_t1_spread() {
 alignas(32) constexpr std::array<std::array<int8_t, 32>, 2> kT1Spread = make_t1_spread();
 
 }  // namespace
-
-KV_TARGET_AVX2 void deinterleave4_kernel_avx2(uint8_t *const out[4], const uint64_t (*lane)[4], size_t lanes) {
-    // Four lanes of the four states at a time: a 4 x 4 transposition of
-    // 64-bit words.
-    size_t i = 0;
-    for (; i + 4 <= lanes; i += 4) {
-        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane[i]));
-        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane[i + 1]));
-        const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane[i + 2]));
-        const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane[i + 3]));
-        const __m256i t0 = _mm256_unpacklo_epi64(r0, r1), t1 = _mm256_unpackhi_epi64(r0, r1);
-        const __m256i t2 = _mm256_unpacklo_epi64(r2, r3), t3 = _mm256_unpackhi_epi64(r2, r3);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[0] + 8 * i), _mm256_permute2x128_si256(t0, t2, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[1] + 8 * i), _mm256_permute2x128_si256(t1, t3, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[2] + 8 * i), _mm256_permute2x128_si256(t0, t2, 0x31));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[3] + 8 * i), _mm256_permute2x128_si256(t1, t3, 0x31));
-    }
-    for (; i < lanes; i++)
-        for (int k = 0; k < 4; k++) std::memcpy(out[k] + 8 * i, &lane[i][k], 8);  // x86-64: little-endian
-}
 
 KV_TARGET_AVX2 int rej_uniform_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
     // Candidates 0-3 from bytes 0-11 (low half), 4-7 from bytes 12-23, which
