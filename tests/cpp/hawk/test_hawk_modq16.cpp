@@ -1,10 +1,11 @@
 // The 16-bit arithmetic modulo q = 61441 of HAWK signing
 // (components/hawk/modq16.h): the AVX2 NTT, inverse NTT and pointwise
 // kernels against their portable twins (zeros, q - 1 everywhere, impulses at
-// every position, random residues; n = 32 ... 1024); the products through the
-// NTT against a schoolbook negacyclic product of small signed polynomials, at
-// the extreme coefficients HAWK signing can reach (f, g at +-b/2, d at the
-// norm bound's corners); and the in-place widenings of signed bytes.
+// every position, 0 / q - 1 by position bit, random residues; n = 32 ...
+// 1024); the products through the NTT against a schoolbook negacyclic
+// product of small signed polynomials, at the extreme coefficients HAWK
+// signing can reach (f, g at +-b/2, d at the norm bound's corners); and the
+// in-place widenings of signed bytes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,6 +30,14 @@ TEST(HawkModQ16, KernelsMatchPortable) {
             for (uint16_t v : {uint16_t{1}, static_cast<uint16_t>(Q - 1)}) {
                 W x(n, 0);
                 x[i] = v;
+                cases.push_back(x);
+            }
+        // 0 and q - 1 by the bits 0 ... 4 of the position: the extremes
+        // meet in every lane class of the narrow layers' regrouped blocks.
+        for (unsigned bit = 0; bit < 5; bit++)
+            for (bool set : {false, true}) {
+                W x(n);
+                for (size_t i = 0; i < n; i++) x[i] = static_cast<uint16_t>((((i >> bit) & 1) != 0) == set ? Q - 1 : 0);
                 cases.push_back(x);
             }
         for (int k = 0; k < 40; k++) {
