@@ -6,7 +6,8 @@
 // in [0, q)), so the results are identical. Layers whose butterflies span 16
 // words or more take whole registers; the spans 8, 4, 2 and 1 run together on
 // blocks of 32 words, regrouped between layers so that every lane of every
-// product and sum holds a useful butterfly.
+// product and sum holds a useful butterfly. The widenings of signed bytes and
+// the final scaling and centring take 16 words per step.
 #include "components/hawk/native/x86_64/modq16_kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
@@ -200,6 +201,50 @@ KV_TARGET_AVX2 void q16_mul_pointwise_avx2(uint16_t *a, const uint16_t *b, size_
 KV_TARGET_AVX2 void q16_sub_pointwise_avx2(uint16_t *a, const uint16_t *b, size_t count) {
     const V c = consts();
     for (size_t i = 0; i < count; i += 16) st(a + i, vsub(ld(a + i), ld(b + i), c));
+}
+
+namespace {
+
+// The residues of 16 signed bytes.
+KV_TARGET_AVX2 inline __m256i widen16(const void *p, const V &c) {
+    const __m256i v = _mm256_cvtepi8_epi16(_mm_loadu_si128(static_cast<const __m128i *>(p)));
+    return _mm256_add_epi16(v, _mm256_and_si256(_mm256_srai_epi16(v, 15), c.q));
+}
+
+}  // namespace
+
+KV_TARGET_AVX2 void q16_load8_lower_avx2(uint16_t *a, size_t n) {
+    // Bytes 16k ... 16k + 15 become words 16k ... 16k + 15 (bytes 32k ...
+    // 32k + 31), which hold only bytes of blocks k and above: from the top
+    // down, each block is loaded before its place is written over.
+    const V c = consts();
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(a);
+    for (size_t k = n / 16; k-- > 0;) st(a + 16 * k, widen16(b + 16 * k, c));
+}
+
+KV_TARGET_AVX2 void q16_load8_upper_avx2(uint16_t *a, size_t n) {
+    // Bytes n + 16k ... become bytes 32k ... 32k + 31 < n + 16(k + 1): from
+    // the bottom up, only blocks already loaded are written over.
+    const V c = consts();
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(a) + n;
+    for (size_t k = 0; k < n / 16; k++) st(a + 16 * k, widen16(b + 16 * k, c));
+}
+
+KV_TARGET_AVX2 void q16_load8_avx2(uint16_t *a, const int8_t *src, size_t n) {
+    const V c = consts();
+    for (size_t i = 0; i < n; i += 16) st(a + i, widen16(src + i, c));
+}
+
+KV_TARGET_AVX2 void q16_centre_scaled_avx2(uint16_t *x, unsigned logn) {
+    const V c = consts();
+    const size_t n = size_t{1} << logn;
+    const __m256i s = _mm256_set1_epi16(static_cast<short>(TABLES.scale[logn]));
+    const __m256i half1 = _mm256_set1_epi16(static_cast<short>(Q / 2 + 1));
+    for (size_t i = 0; i < n; i += 16) {
+        const __m256i v = vmmul(ld(x + i), s, c);
+        const __m256i over = _mm256_cmpeq_epi16(_mm256_max_epu16(v, half1), v);  // v > q/2
+        st(x + i, _mm256_sub_epi16(v, _mm256_and_si256(over, c.q)));
+    }
 }
 
 }  // namespace kv::hawk::q16
