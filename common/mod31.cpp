@@ -12,11 +12,16 @@ void make_twiddles(uint32_t *t, unsigned L, uint32_t root, const Prime &m) {
     const size_t n = size_t{1} << L;
     const uint32_t rm = mmul(root, m.r2, m);
     uint32_t x = m.one;
+    size_t r = 0;  // rev(k), advanced by a reversed increment
     for (size_t k = 0; k < n; k++) {
-        size_t r = 0;
-        for (unsigned b = 0; b < L; b++) r |= ((k >> b) & 1) << (L - 1 - b);
         t[r] = x;
         x = mmul(x, rm, m);
+        size_t bit = n >> 1;
+        while (bit != 0 && (r & bit) != 0) {
+            r ^= bit;
+            bit >>= 1;
+        }
+        r |= bit;
     }
 }
 

@@ -24,16 +24,13 @@ size_t verify_scratch_bytes(unsigned logn);
 // The same as compile-time constants for callers' stack arrays (n = 2^logn;
 // each equals the matching *_scratch_bytes, checked by static_asserts).
 // Signing: three regions of 2n bytes (sign.cpp); verification: 2n bytes
-// and two n-word buffers (verify.cpp). Key generation: f, g, F,
-// G, and an area shared by the NTRU solver's working memory (rounded up to
-// the arena's 32-byte granule, common/stack_arena.h) and the public
-// quadratic form's buffers (32 n bytes).
+// and two n-word buffers (verify.cpp). Key generation: 26 n + 7 bytes, for
+// f, g, F, G (n bytes each) and an area shared by the NTRU solver's working
+// memory (at least ntru::scratch_bytes(), 20 n + 256; it gets the whole rest)
+// and the public quadratic form's buffers (16 n bytes).
 inline constexpr size_t sign_scratch_for(size_t n) { return 6 * n + 7; }
 inline constexpr size_t verify_scratch_for(size_t n) { return 10 * n + 7; }
-inline constexpr size_t keygen_scratch_for(size_t n) {
-    const size_t ntru_area = arena_round(ntru::scratch_bytes(ntru::log2_exact(n)));
-    return 6 * n + 7 + (ntru_area > 32 * n ? ntru_area : 32 * n);
-}
+inline constexpr size_t keygen_scratch_for(size_t n) { return 26 * n + 7; }
 
 // Key generation. Writes the encoded secret key (sk_bytes) and public key
 // (pk_bytes). Draws one key-generation seed per attempt through rng and

@@ -20,19 +20,19 @@
 namespace kv::hawk {
 namespace {
 
-// f, g and F, G, then an area used first by the NTRU solver and afterwards by
-// the public quadratic form (q00, q01 as int16; Q00, Q01, Q11 as int32; four
-// NTT / fixed-point FFT buffers): the two are never live together.
-constexpr size_t keygen_form_bytes(size_t n) { return 2 * arena_round(2 * n) + 3 * 4 * n + 4 * 4 * n; }
+// f, g and F, G (int8), then an area used first by the NTRU solver and
+// afterwards by the public quadratic form (four n-word NTT buffers, where
+// q00, q01, q11 end as int32 and q00, q01 as int16 go to the fourth): the
+// two are never live together.
+constexpr size_t keygen_form_bytes(size_t n) { return 4 * 4 * n; }
 constexpr size_t keygen_need(const Params &P) {
     const size_t n = P.n;
     const size_t ntru_area = arena_round(ntru::scratch_bytes(P.logn));
-    return 7 + 2 * arena_round(n)    // f, g
-           + 2 * arena_round(2 * n)  // F, G (int16)
+    return 7 + 4 * arena_round(n)  // f, g, F, G
            + (ntru_area > keygen_form_bytes(n) ? ntru_area : keygen_form_bytes(n));
 }
 
-static_assert(keygen_need(HAWK512) == keygen_scratch_for(512) && keygen_need(HAWK1024) == keygen_scratch_for(1024));
+static_assert(keygen_need(HAWK512) <= keygen_scratch_for(512) && keygen_need(HAWK1024) <= keygen_scratch_for(1024));
 
 // True when q00 = f f* + g g* is invertible modulo m.p (no NTT slot is 0).
 // a, b: n-word buffers.
@@ -88,33 +88,31 @@ uint64_t inv_q00_const_fx32(const Params &P, const int8_t *f, const int8_t *g, i
 
 size_t keygen_scratch_bytes(unsigned logn) {
     const Params *P = params_for(logn);
-    return P ? keygen_need(*P) : 0;
+    return P ? keygen_scratch_for(P->n) : 0;
 }
 
 int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ctx, void *tmp, size_t tmp_len) {
     const Params *PP = params_for(logn);
     if (PP == nullptr) return 0;
     const Params &P = *PP;
-    if (tmp_len < keygen_need(P)) return 0;
+    if (tmp_len < keygen_scratch_for(P.n)) return 0;
     const size_t n = P.n;
     StackArena ar(tmp, tmp_len);
     WipeOnExit wipe_tmp(ar.base(), ar.size());
     int8_t *f = ar.take<int8_t>(n);
     int8_t *g = ar.take<int8_t>(n);
-    int16_t *F = ar.take<int16_t>(n);
-    int16_t *G = ar.take<int16_t>(n);
+    int8_t *F = ar.take<int8_t>(n);
+    int8_t *G = ar.take<int8_t>(n);
     const size_t shared = ar.mark();
-    const size_t ntru_len = arena_round(ntru::scratch_bytes(logn));
+    const size_t ntru_len = ar.size() - arena_round(ar.mark());  // the rest of the area
     uint8_t *ntru_tmp = ar.take<uint8_t>(ntru_len);
     ar.release(shared);
-    int16_t *q00 = ar.take<int16_t>(n);
-    int16_t *q01 = ar.take<int16_t>(n);
-    int32_t *Q00 = ar.take<int32_t>(n), *Q01 = ar.take<int32_t>(n), *Q11 = ar.take<int32_t>(n);
     uint32_t *W = ar.take<uint32_t>(4 * n);
-    uint32_t *A = W, *B = W + n;
     if (!ar.ok()) return 0;  // not reached: the size was checked above
-    int8_t *F8 = reinterpret_cast<int8_t *>(W);  // F, G as int8 for the secret-key bits
-    int8_t *G8 = F8 + n;
+    uint32_t *A = W, *B = W + n;
+    const int32_t *Q00 = reinterpret_cast<const int32_t *>(W), *Q01 = Q00 + n, *Q11 = Q00 + 2 * n;
+    int16_t *q00 = reinterpret_cast<int16_t *>(W + 3 * n);  // q00, q01 as int16 for the encoding
+    int16_t *q01 = q00 + n;
 
     uint8_t *pk = static_cast<uint8_t *>(pub);
     uint8_t *sk = static_cast<uint8_t *>(priv);
@@ -141,7 +139,7 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
         // f G - g F = 1 with |F_i|, |G_i| <= 127 (the solver returns the Babai-reduced pair).
         if (!ntru::solve(logn, f, g, 1, FG_COEF_LIMIT, F, G, ntru_tmp, ntru_len)) continue;
 
-        quad_form(logn, f, g, F, G, Q00, Q01, Q11, W);
+        quad_form(logn, f, g, F, G, W);
         // q00 and q01 are the public key; q11 follows from them (q00 q11 = 1 + q01 q01*).
         KV_PUBLIC(Q00, n * sizeof(int32_t));
         KV_PUBLIC(Q01, n * sizeof(int32_t));
@@ -161,11 +159,7 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
 
         uint8_t hpub[64];
         keccak::shake256(hpub, P.hpub_bytes, pk, P.pk_bytes);
-        for (size_t i = 0; i < n; i++) {
-            F8[i] = static_cast<int8_t>(F[i]);
-            G8[i] = static_cast<int8_t>(G[i]);
-        }
-        encode_secret(P, kgseed, F8, G8, hpub, sk);
+        encode_secret(P, kgseed, F, G, hpub, sk);
         return 1;
     }
 }

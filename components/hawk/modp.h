@@ -13,18 +13,16 @@
 #include <cstdint>
 
 #include "common/mod31.h"
+#include "common/mod31_tables.h"
 
 namespace kv::hawk {
 
-// A HAWK prime: its Montgomery constants (common/mod31.h) and its tables.
-struct ModP : mod31::Prime {
-    uint32_t ninv[11];   // Montgomery form of 1/2^logn: mmul(x, ninv[logn]) = x / 2^logn
-    uint32_t gm[1024];   // zeta^rev10(k), Montgomery form
-    uint32_t igm[1024];  // zeta^-rev10(k), Montgomery form
-};
+// A HAWK prime: its Montgomery constants and its tables (the shared tables of
+// common/mod31_tables.h).
+using ModP = mod31::PrimeTables;
 
-extern const ModP MODP1;  // p1 = 2147473409
-extern const ModP MODP2;  // p2 = 2147389441
+inline const ModP &MODP1 = mod31::PRIME1;  // p1 = 2147473409
+inline const ModP &MODP2 = mod31::PRIME2;  // p2 = 2147389441
 
 // In-place forward / inverse NTT of 2^logn residues (logn <= 10). The inverse
 // includes the division by n, so mp_intt(mp_ntt(a)) = a.

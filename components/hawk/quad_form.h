@@ -7,9 +7,9 @@
 
 namespace kv::hawk {
 
-// f, g: n coefficients (int8); F, G: n coefficients (|F_i|, |G_i| < 2^15).
-// q00, q01, q11: n exact coefficients each. tmp: 4n words. Constant time.
-void quad_form(unsigned logn, const int8_t *f, const int8_t *g, const int16_t *F, const int16_t *G, int32_t *q00,
-               int32_t *q01, int32_t *q11, uint32_t *tmp);
+// f, g, F, G: n coefficients each (int8). tmp: 4n words; on return it holds
+// q00, q01 and q11 (n exact int32 coefficients each) at tmp, tmp + n and
+// tmp + 2n; the last n words are scratch. Constant time.
+void quad_form(unsigned logn, const int8_t *f, const int8_t *g, const int8_t *F, const int8_t *G, uint32_t *tmp);
 
 }  // namespace kv::hawk

@@ -1,6 +1,6 @@
 // ML-DSA.KeyGen_internal (FIPS 204 Algorithm 6) with ExpandA, ExpandS,
-// Power2Round, pkEncode and skEncode. The matrix A is expanded one row at a
-// time: each entry is used once.
+// Power2Round, pkEncode and skEncode. Each entry of the matrix A is used
+// once: it is expanded a few rows at a time.
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
@@ -27,12 +27,12 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
     const uint8_t *key = *expanded + SEED_BYTES + CRH_BYTES;
     KV_PUBLIC(rho, SEED_BYTES);  // rho is the first field of the public key
 
-    Wiped<PolyVec<P.l>> s1;
-    Wiped<PolyVec<P.k>> s2;
-    expand_s<P.eta>(s1->p, rhoprime, 0, P.l);
-    expand_s<P.eta>(s2->p, rhoprime, P.l, P.k);
+    // s1 = s[0 .. l), s2 = s[l .. l + k), drawn together.
+    Wiped<PolyVec<P.l + P.k>> s;
+    expand_s<P.eta>(s->p, rhoprime, 0, P.l + P.k);
+    const Poly *s1 = s->p, *s2 = s->p + P.l;
     Wiped<NttVec<P.l>> s1_hat;
-    for (int r = 0; r < P.l; r++) ntt(s1_hat->p[r], s1->p[r]);
+    for (int r = 0; r < P.l; r++) ntt(s1_hat->p[r], s1[r]);
 
     for (size_t i = 0; i < SEED_BYTES; i++) {
         pk[L::PK_RHO + i] = rho[i];
@@ -40,16 +40,21 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
         sk[L::SK_K + i] = key[i];
     }
 
-    // t = NTT^-1(A o NTT(s1)) + s2, row by row; (t1, t0) = Power2Round(t).
-    NttVec<P.l> a_row;
+    // t = NTT^-1(A o NTT(s1)) + s2, a few rows of A at a time; (t1, t0) =
+    // Power2Round(t).
+    constexpr int ROWS = a_rows_per_pass(P.l);
+    NttPoly a_rows[ROWS * P.l];
     Wiped<NttPoly> acc;
     Wiped<Poly> t, t1, t0;
     for (int i = 0; i < P.k; i++) {
-        expand_a_row(a_row.p, rho, i, P.l);
-        row_product_mont(*acc, a_row.p, s1_hat->p, P.l);
+        if (i % ROWS == 0) {
+            const int rows = P.k - i < ROWS ? P.k - i : ROWS;
+            expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
+        }
+        row_product_mont(*acc, a_rows + (i % ROWS) * P.l, s1_hat->p, P.l);
         invntt_tomont(*t, *acc);
         for (int n = 0; n < N; n++) {
-            const int32_t v = freeze(t->c[n] + s2->p[i].c[n]);
+            const int32_t v = freeze(t->c[n] + s2[i].c[n]);
             power2round(v, t1->c[n], t0->c[n]);
         }
         KV_PUBLIC(t1->c, sizeof t1->c);  // t1 is published in the public key
@@ -59,8 +64,7 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
 
     // tr = H(pk, 64); the rest of sk.
     keccak::shake256(sk + L::SK_TR, CRH_BYTES, pk, P.pk_bytes);
-    for (int r = 0; r < P.l; r++) encode_eta<P>(sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes, s1->p[r]);
-    for (int r = 0; r < P.k; r++) encode_eta<P>(sk + L::SK_S2 + static_cast<size_t>(r) * P.eta_poly_bytes, s2->p[r]);
+    for (int r = 0; r < P.l + P.k; r++) encode_eta<P>(sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes, s->p[r]);
 }
 
 template void keygen_internal<ML_DSA_44>(uint8_t *, uint8_t *, const uint8_t *);

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "components/mldsa/encoding.h"
+#include "components/mldsa/pack.h"
 #include "components/mldsa/params.h"
+#include "components/mldsa/parse.h"
 #include "components/mldsa/poly.h"
 
 namespace kv::mldsa {
@@ -37,20 +39,20 @@ struct Layout {
 // malformed key yields coefficients in [eta - 7, eta] or [eta - 15, eta].
 template <Params P>
 inline void encode_eta(uint8_t *out, const Poly &s) {
-    pack_offset<(P.eta == 2 ? 3 : 4), P.eta>(out, s.c);
+    pack_kernel<(P.eta == 2 ? 3 : 4), P.eta, -1>(out, s.c);
 }
 template <Params P>
 inline void decode_eta(int32_t c[N], const uint8_t *in) {
-    unpack_offset<(P.eta == 2 ? 3 : 4), P.eta>(c, in);
+    unpack_kernel<(P.eta == 2 ? 3 : 4), P.eta, -1>(c, in);
 }
 
 // t0: BitPack(t0, 2^12 - 1, 2^12), 13 bits; decoding gives (-2^12, 2^12].
-inline void encode_t0(uint8_t *out, const Poly &t0) { pack_offset<D, (1 << (D - 1))>(out, t0.c); }
-inline void decode_t0(int32_t c[N], const uint8_t *in) { unpack_offset<D, (1 << (D - 1))>(c, in); }
+inline void encode_t0(uint8_t *out, const Poly &t0) { pack_kernel<D, (1 << (D - 1)), -1>(out, t0.c); }
+inline void decode_t0(int32_t c[N], const uint8_t *in) { unpack_kernel<D, (1 << (D - 1)), -1>(c, in); }
 
 // t1: SimpleBitPack(t1, 2^10 - 1), 10 bits.
-inline void encode_t1(uint8_t *out, const Poly &t1) { pack_simple<10>(out, t1.c); }
-inline void decode_t1(int32_t c[N], const uint8_t *in) { unpack_simple<10>(c, in); }
+inline void encode_t1(uint8_t *out, const Poly &t1) { pack_kernel<10, 0, 1>(out, t1.c); }
+inline void decode_t1(int32_t c[N], const uint8_t *in) { unpack_kernel<10, 0, 1>(c, in); }
 
 // z: BitPack(z, gamma1 - 1, gamma1); decoding gives [-gamma1 + 1, gamma1].
 template <Params P>
@@ -59,13 +61,10 @@ inline void encode_z(uint8_t *out, const Poly &z) {
 }
 template <Params P>
 inline void decode_z(int32_t c[N], const uint8_t *in) {
-    unpack_offset<P.gamma1_bits + 1, P.gamma1>(c, in);
+    unpack_z_kernel<P.gamma1_bits>(c, in);
 }
 
-// w1Encode for one polynomial: SimpleBitPack(w1, (q-1)/(2 gamma2) - 1).
-template <Params P>
-inline void encode_w1(uint8_t *out, const int32_t w1[N]) {
-    pack_simple<P.w1_bits>(out, w1);
-}
+// w1Encode is written by highbits_kernel and use_hint_kernel
+// (rounding_kernels.h), which pack HighBits as they compute it.
 
 }  // namespace kv::mldsa

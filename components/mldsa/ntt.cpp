@@ -78,15 +78,29 @@ void pointwise_kernel_portable(int32_t out[256], const int32_t a[256], const int
     for (int i = 0; i < 256; i++) out[i] = montgomery_reduce(static_cast<int64_t>(a[i]) * b[i]);
 }
 
-void row_product_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+namespace {
+// The row product with an optional extra term c o t (c may be null).
+void row_product(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t *c, const int32_t *t) {
     int64_t acc[256];
     for (int i = 0; i < 256; i++) acc[i] = static_cast<int64_t>(a[i]) * v[i];
     for (int j = 1; j < n; j++) {
         const int32_t *aj = a + 256 * j, *vj = v + 256 * j;
         for (int i = 0; i < 256; i++) acc[i] += static_cast<int64_t>(aj[i]) * vj[i];
     }
+    if (c != nullptr)
+        for (int i = 0; i < 256; i++) acc[i] += static_cast<int64_t>(c[i]) * t[i];
     for (int i = 0; i < 256; i++) out[i] = montgomery_reduce(acc[i]);
     secure_zero(acc, sizeof acc);
+}
+}  // namespace
+
+void row_product_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+    row_product(out, a, v, n, nullptr, nullptr);
+}
+
+void row_product_plus_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n,
+                                      const int32_t c[256], const int32_t t[256]) {
+    row_product(out, a, v, n, c, t);
 }
 
 void ntt_kernel(int32_t a[256]) {
@@ -115,6 +129,14 @@ void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, in
     if (cpu::use_avx2()) return row_product_kernel_avx2(out, a, v, n);
 #endif
     row_product_kernel_portable(out, a, v, n);
+}
+
+void row_product_plus_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t c[256],
+                             const int32_t t[256]) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return row_product_plus_kernel_avx2(out, a, v, n, c, t);
+#endif
+    row_product_plus_kernel_portable(out, a, v, n, c, t);
 }
 
 }  // namespace kv::mldsa

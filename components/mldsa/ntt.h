@@ -23,11 +23,19 @@ void pointwise_kernel(int32_t out[256], const int32_t a[256], const int32_t b[25
 // |out_i| < q.
 void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n);
 
-// The portable twins of the four kernels above (the dispatching entry points
+// out_i = (sum_{j<n} a[256 j + i] v[256 j + i] + c_i t_i) 2^-32 mod q: a
+// row product with one more term, reduced once. Same bounds as
+// row_product_kernel, the extra product included.
+void row_product_plus_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t c[256],
+                             const int32_t t[256]);
+
+// The portable twins of the kernels above (the dispatching entry points
 // choose the AVX2 kernels where the processor has them; the tests compare).
 void ntt_kernel_portable(int32_t a[256]);
 void invntt_kernel_portable(int32_t a[256]);
 void pointwise_kernel_portable(int32_t out[256], const int32_t a[256], const int32_t b[256]);
 void row_product_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n);
+void row_product_plus_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n,
+                                      const int32_t c[256], const int32_t t[256]);
 
 }  // namespace kv::mldsa

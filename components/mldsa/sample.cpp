@@ -1,13 +1,18 @@
 // Pseudorandom sampling for ML-DSA: FIPS 204 Algorithms 29-34, with the
-// coefficient decoders CoeffFromThreeBytes (14) and CoeffFromHalfByte (15).
+// coefficient parsers of parse.h. The streams of up to four polynomials are
+// drawn together through the four-way Keccak-f[1600] and squeezed several
+// blocks at a time straight from the state's lanes; a group of one stream
+// uses the one-way permutation instead.
 #include "components/mldsa/sample.h"
 
-#include "common/ctgrind.h"
+#include <bit>
+#include <cstring>
+
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/keccak4.h"
 #include "components/keccak/shake.h"
-#include "components/mldsa/encoding.h"
+#include "components/mldsa/parse.h"
 
 namespace kv::mldsa {
 
@@ -15,74 +20,95 @@ namespace kc = kv::keccak;
 
 namespace {
 
-// The streams of one group of up to four polynomials: stream k of a group of
-// `count` (1..4) polynomials; lanes past count repeat the last stream and are
-// discarded.
-inline int lane_of(int k, int count) { return k < count ? k : count - 1; }
-
-// RejNTTPoly's parsing (Algorithm 30 with CoeffFromThreeBytes, Algorithm 14):
-// appends the accepted candidates of buf (len a multiple of 3) to c from
-// index ctr; returns the new count (at most N).
-int rej_ntt(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
-    for (size_t pos = 0; pos + 3 <= len && ctr < N; pos += 3) {
-        const uint32_t t = buf[pos] | (uint32_t{buf[pos + 1]} << 8) | ((uint32_t{buf[pos + 2]} & 0x7F) << 16);
-        c[ctr] = static_cast<int32_t>(t);
-        ctr += t < static_cast<uint32_t>(Q);
+// Stores the 64-bit lane w at out, little-endian.
+inline void store_lane(uint8_t *out, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &w, 8);
+    } else {
+        for (int b = 0; b < 8; b++) out[b] = static_cast<uint8_t>(w >> (8 * b));
     }
-    return ctr;
 }
 
-// RejBoundedPoly's parsing (Algorithm 31 with CoeffFromHalfByte, Algorithm
-// 15): appends the accepted half-bytes of buf to c from index ctr; returns
-// the new count (at most N).
-template <int ETA>
-int rej_eta(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
-    static_assert(ETA == 2 || ETA == 4);
-    for (size_t pos = 0; pos < len && ctr < N; pos++) {
-        const uint32_t z[2] = {buf[pos] & 15u, uint32_t{buf[pos]} >> 4};
-        for (int half = 0; half < 2 && ctr < N; half++) {
-            const uint32_t b = z[half];
-            int32_t coeff;
-            uint32_t accept;
-            if constexpr (ETA == 2) {
-                accept = b < 15;
-                coeff = 2 - static_cast<int32_t>(b - 5 * ((b * 205) >> 10));  // 2 - (b mod 5)
+// XORs in[0 .. len) into the lanes of a state whose lane i lies at
+// lane[i * stride], from byte 0 of lane 0, little-endian.
+void xor_bytes(uint64_t *lane, size_t stride, const uint8_t *in, size_t len) {
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w = 0;
+        for (size_t b = 0; b < 8; b++) w |= uint64_t{in[i + b]} << (8 * b);
+        lane[i / 8 * stride] ^= w;
+    }
+    for (; i < len; i++) lane[i / 8 * stride] ^= uint64_t{in[i]} << (8 * (i % 8));
+}
+
+// XORs SHAKE's padding for a last block of len < RATE bytes: the domain
+// byte 0x1F after the input, the final bit at the end of the block.
+template <uint32_t RATE>
+void pad(uint64_t *lane, size_t stride, size_t len) {
+    lane[len / 8 * stride] ^= uint64_t{kc::SHAKE_DOMAIN} << (8 * (len % 8));
+    lane[(RATE - 1) / 8 * stride] ^= uint64_t{0x80} << (8 * ((RATE - 1) % 8));
+}
+
+// Absorbs seed (len < RATE bytes) into a zero state whose lane i lies at
+// lane[i * stride], padded.
+template <uint32_t RATE>
+void absorb_seed(uint64_t *lane, size_t stride, const uint8_t *seed, size_t len) {
+    xor_bytes(lane, stride, seed, len);
+    pad<RATE>(lane, stride, len);
+}
+
+// The SHAKE streams (rate RATE) of one group of `count` (1..4) polynomials,
+// from seeds of one length shorter than a block. Wipes its states.
+template <uint32_t RATE>
+class StreamGroup {
+public:
+    static constexpr uint32_t BLOCK = RATE;
+    static_assert(RATE % 8 == 0);
+
+    StreamGroup(const uint8_t *const seeds[4], size_t len, int count) : count_(count) {
+        if (count_ == 1) {
+            for (auto &w : one_) w = 0;
+            absorb_seed<RATE>(one_, 1, seeds[0], len);
+        } else {
+            for (auto &l : four_.lane)
+                for (auto &w : l) w = 0;
+            for (int k = 0; k < 4; k++) absorb_seed<RATE>(&four_.lane[0][k], 4, seeds[k], len);
+        }
+    }
+    StreamGroup(const StreamGroup &) = delete;
+    StreamGroup &operator=(const StreamGroup &) = delete;
+    ~StreamGroup() {
+        secure_zero(&four_, sizeof four_);
+        secure_zero(one_, sizeof one_);
+    }
+
+    // Writes the next `blocks` blocks of stream k to out[k] (blocks * RATE
+    // bytes): k < count for a group of one, all four otherwise (the streams
+    // past count are scratch).
+    void squeeze(uint8_t *const out[4], int blocks) {
+        for (int b = 0; b < blocks; b++) {
+            const size_t at = static_cast<size_t>(b) * RATE;
+            if (count_ == 1) {
+                kc::f1600(one_);
+                for (uint32_t i = 0; i < RATE / 8; i++) store_lane(out[0] + at + 8 * i, one_[i]);
             } else {
-                accept = b < 9;
-                coeff = 4 - static_cast<int32_t>(b);
+                kc::f1600x4(four_);
+                kc::store_lanes4(four_, out, at, RATE / 8);
             }
-            KV_PUBLIC(&accept, sizeof accept);  // rejection decision only
-            if (accept) c[ctr++] = coeff;
         }
     }
-    return ctr;
-}
 
-// Runs the rejection parser `parse` over up to four streams of one XOF
-// (XofBlocks4), a block at a time, until each of the first `count` streams
-// has N coefficients. Only the rejection decisions steer the loop.
-template <class Xof, class Parse>
-void rejection_sample4(Xof &x, int32_t *const out[4], int count, Parse parse) {
-    constexpr size_t B = Xof::BLOCK;
-    uint8_t buf[4][B];
-    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
-    int ctr[4] = {0, 0, 0, 0};
-    for (bool done = false; !done;) {
-        x.next_block(dst);
-        done = true;
-        for (int k = 0; k < count; k++) {
-            if (ctr[k] < N) ctr[k] = parse(out[k], ctr[k], buf[k], B);
-            done = done && ctr[k] == N;
-        }
-    }
-    secure_zero(buf, sizeof buf);
-}
+private:
+    kc::State4 four_{};
+    uint64_t one_[25] = {};
+    int count_;
+};
 
 // Four seeds seed || b0 || b1 for the streams of one group (Algorithms 32-34
-// append two bytes to the seed).
+// append two bytes to the seed). Lanes past the group's count are unused.
 template <size_t SEED>
 struct Seeds4 {
-    uint8_t s[4][SEED + 2];
+    uint8_t s[4][SEED + 2] = {};
     const uint8_t *p[4] = {s[0], s[1], s[2], s[3]};
     Seeds4() = default;
     Seeds4(const Seeds4 &) = delete;
@@ -95,85 +121,170 @@ struct Seeds4 {
     }
 };
 
-// One polynomial of ExpandMask (Algorithm 34) for each of the first `count`
-// streams of a group. BitUnpack (Algorithm 19) reads the streams a block at a
-// time through a little-endian bit accumulator per stream, so no stream is
-// held whole; how many bits the accumulator holds is public.
-template <int GAMMA1_BITS>
-void expand_mask4(Poly *const out[4], int count, const uint8_t rhopp[CRH_BYTES], uint16_t counter0) {
-    constexpr int BITS = GAMMA1_BITS + 1;
-    constexpr uint64_t MASK = (uint64_t{1} << BITS) - 1;
-    Seeds4<CRH_BYTES> seeds;
-    for (int k = 0; k < 4; k++) {
-        const auto ctr = static_cast<uint16_t>(counter0 + lane_of(k, count));
-        seeds.set(k, rhopp, static_cast<uint8_t>(ctr), static_cast<uint8_t>(ctr >> 8));
-    }
-    kc::Shake256Blocks4 h(seeds.p, CRH_BYTES + 2);
-    uint8_t buf[4][kc::SHAKE256_RATE];
+// Runs the rejection parser `parse` over the streams of a group, a block at
+// a time, until each of its `count` polynomials has N coefficients. Only the
+// rejection decisions steer the loop.
+template <uint32_t RATE, class Parse>
+void rejection_sample(StreamGroup<RATE> &x, int32_t *const out[4], int count, Parse parse) {
+    uint8_t buf[4][RATE];
     uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
-    uint64_t acc[4] = {0, 0, 0, 0};
-    int bits = 0, i = 0;
-    while (i < N) {
-        h.next_block(dst);
-        for (size_t pos = 0; pos < kc::SHAKE256_RATE && i < N; pos++) {
-            for (int k = 0; k < 4; k++) acc[k] |= uint64_t{buf[k][pos]} << bits;
-            bits += 8;
-            if (bits >= BITS) {
-                for (int k = 0; k < count; k++)
-                    out[k]->c[i] = (int32_t{1} << GAMMA1_BITS) - static_cast<int32_t>(acc[k] & MASK);
-                for (auto &a : acc) a >>= BITS;
-                bits -= BITS;
-                i++;
-            }
+    int ctr[4] = {0, 0, 0, 0};
+    for (bool done = false; !done;) {
+        x.squeeze(dst, 1);
+        done = true;
+        for (int k = 0; k < count; k++) {
+            if (ctr[k] < N) ctr[k] = parse(out[k], ctr[k], buf[k], RATE);
+            done = done && ctr[k] == N;
         }
     }
     secure_zero(buf, sizeof buf);
-    secure_zero(acc, sizeof acc);
 }
+
+inline int group_size(int left) { return left < 4 ? left : 4; }
 
 }  // namespace
 
-void expand_a_row(NttPoly *out, const uint8_t rho[SEED_BYTES], int row, int l) {
-    // A is public: its rejection decisions need no care.
-    for (int col0 = 0; col0 < l; col0 += 4) {
-        const int count = l - col0 < 4 ? l - col0 : 4;
+void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count) {
+    // A is public: its rejection decisions need no care. 168 = 56 * 3, so no
+    // candidate straddles two blocks.
+    for (int g = 0; g < count; g += 4) {
+        const int n = group_size(count - g);
         Seeds4<SEED_BYTES> seeds;
-        int32_t *dst[4];
-        for (int k = 0; k < 4; k++) {
-            const int col = col0 + lane_of(k, count);
-            seeds.set(k, rho, static_cast<uint8_t>(col), static_cast<uint8_t>(row));
-            dst[k] = out[col].c;
+        int32_t *dst[4] = {};
+        for (int k = 0; k < n; k++) {
+            const int e = first + g + k;
+            seeds.set(k, rho, static_cast<uint8_t>(e % l), static_cast<uint8_t>(e / l));
+            dst[k] = out[g + k].c;
         }
-        kc::Shake128Blocks4 g(seeds.p, SEED_BYTES + 2);
-        // 168 = 56 * 3: no candidate straddles two blocks.
-        rejection_sample4(g, dst, count, rej_ntt);
+        StreamGroup<kc::SHAKE128_RATE> x(seeds.p, SEED_BYTES + 2, n);
+        rejection_sample(x, dst, n, rej_uniform_kernel);
+    }
+}
+
+void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count, uint8_t *hash,
+                      size_t hash_len, const uint8_t *msg, size_t msg_len) {
+    // Lanes 0-2 (and 3 once the hash is done) each run one entry of A at a
+    // time; lane 3 absorbs msg a block per permutation. All data is public.
+    constexpr size_t A_LANES = kc::SHAKE128_RATE / 8, H_RATE = kc::SHAKE256_RATE;
+    constexpr int H = 3;  // the lane of the hash
+    kc::State4 st{};
+    int entry[4] = {-1, -1, -1, -1}, ctr[4] = {0, 0, 0, 0};
+    int next = first;
+    const int end = first + count;
+    auto start = [&](int k) {
+        entry[k] = -1;
+        if (next == end) return;
+        for (auto &lane : st.lane) lane[k] = 0;
+        uint8_t s[SEED_BYTES + 2];
+        for (size_t i = 0; i < SEED_BYTES; i++) s[i] = rho[i];
+        s[SEED_BYTES] = static_cast<uint8_t>(next % l);
+        s[SEED_BYTES + 1] = static_cast<uint8_t>(next / l);
+        absorb_seed<kc::SHAKE128_RATE>(&st.lane[0][k], 4, s, sizeof s);
+        entry[k] = next++;
+        ctr[k] = 0;
+    };
+    for (int k = 0; k < H; k++) start(k);
+    size_t hashed = 0;
+    bool hashing = true;
+    uint8_t buf[4][kc::SHAKE128_RATE];
+    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
+    for (;;) {
+        bool last_block = false;
+        if (hashing) {
+            // The next block of msg into lane H; the final one padded.
+            const size_t take = msg_len - hashed < H_RATE ? msg_len - hashed : H_RATE;
+            xor_bytes(&st.lane[0][H], 4, msg + hashed, take);
+            hashed += take;
+            if (take < H_RATE) {
+                pad<H_RATE>(&st.lane[0][H], 4, take);
+                last_block = true;
+            }
+        } else if (entry[0] < 0 && entry[1] < 0 && entry[2] < 0 && entry[3] < 0) {
+            break;
+        }
+        kc::f1600x4(st);
+        kc::store_lanes4(st, dst, 0, A_LANES);
+        for (int k = 0; k < 4; k++) {
+            if (entry[k] < 0) continue;
+            int32_t *c = out[entry[k] - first].c;
+            ctr[k] = rej_uniform_kernel(c, ctr[k], buf[k], kc::SHAKE128_RATE);
+            if (ctr[k] == N) start(k);
+        }
+        if (last_block) {
+            for (size_t i = 0; i < hash_len; i++) hash[i] = static_cast<uint8_t>(st.lane[i / 8][H] >> (8 * (i % 8)));
+            hashing = false;
+            start(H);
+        }
     }
 }
 
 template <int ETA>
 void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count) {
-    for (int r0 = 0; r0 < count; r0 += 4) {
-        const int n = count - r0 < 4 ? count - r0 : 4;
+    for (int g = 0; g < count; g += 4) {
+        const int n = group_size(count - g);
         Seeds4<CRH_BYTES> seeds;
-        int32_t *dst[4];
-        for (int k = 0; k < 4; k++) {
-            const int r = r0 + lane_of(k, n);
-            const auto index = static_cast<uint16_t>(first + r);
+        int32_t *dst[4] = {};
+        for (int k = 0; k < n; k++) {
+            const auto index = static_cast<uint16_t>(first + g + k);
             seeds.set(k, rhoprime, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8));
-            dst[k] = out[r].c;
+            dst[k] = out[g + k].c;
         }
-        kc::Shake256Blocks4 h(seeds.p, CRH_BYTES + 2);
-        rejection_sample4(h, dst, n, rej_eta<ETA>);
+        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, n);
+        rejection_sample(x, dst, n, rej_eta_kernel<ETA>);
     }
 }
 
+namespace {
+// Polynomials first .. first + 3 of the mask sequence (see MaskSampler) to
+// dst[0 .. 4).
 template <int GAMMA1_BITS>
-void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int l) {
-    for (int r0 = 0; r0 < l; r0 += 4) {
-        const int n = l - r0 < 4 ? l - r0 : 4;
+void mask_group(Poly *const dst[4], const uint8_t rhopp[CRH_BYTES], uint16_t first) {
+    // 32 (GAMMA1_BITS + 1) bytes per polynomial: at most 640, within 5 blocks.
+    constexpr int BLOCKS = 5;
+    static_assert(32 * (GAMMA1_BITS + 1) <= BLOCKS * kc::SHAKE256_RATE);
+    uint8_t buf[4][BLOCKS * kc::SHAKE256_RATE];
+    uint8_t *out[4] = {buf[0], buf[1], buf[2], buf[3]};
+    {
+        Seeds4<CRH_BYTES> seeds;
+        for (int k = 0; k < 4; k++) {
+            const auto index = static_cast<uint16_t>(first + k);
+            seeds.set(k, rhopp, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8));
+        }
+        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, 4);
+        x.squeeze(out, BLOCKS);
+    }
+    for (int k = 0; k < 4; k++) unpack_z_kernel<GAMMA1_BITS>(dst[k]->c, buf[k]);
+    secure_zero(buf, sizeof buf);
+}
+}  // namespace
+
+template <int GAMMA1_BITS, int L>
+MaskSampler<GAMMA1_BITS, L>::~MaskSampler() {
+    if constexpr (AHEAD > 0) secure_zero(ahead_polys_.data(), sizeof ahead_polys_);
+}
+
+template <int GAMMA1_BITS, int L>
+void MaskSampler<GAMMA1_BITS, L>::next(Poly out[L]) {
+    static_assert(L >= 4);
+    // The polynomials drawn ahead come first (fewer than 4 <= L), then whole
+    // groups; what a group draws past out[L - 1] waits for the next call.
+    int have = 0;
+    if constexpr (AHEAD > 0) {
+        for (; have < ahead_; have++) out[have] = ahead_polys_[static_cast<size_t>(have)];
+        ahead_ = 0;
+    }
+    while (have < L) {
         Poly *dst[4];
-        for (int k = 0; k < 4; k++) dst[k] = &out[r0 + lane_of(k, n)];
-        expand_mask4<GAMMA1_BITS>(dst, n, rhopp, static_cast<uint16_t>(kappa + r0));
+        for (int k = 0; k < 4; k++) {
+            if (have + k < L) {
+                dst[k] = &out[have + k];
+            } else {
+                if constexpr (AHEAD > 0) dst[k] = &ahead_polys_[static_cast<size_t>(ahead_++)];
+            }
+        }
+        mask_group<GAMMA1_BITS>(dst, rhopp_, index_);
+        index_ = static_cast<uint16_t>(index_ + 4);
+        have += 4;
     }
 }
 
@@ -203,8 +314,9 @@ void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
 
 template void expand_s<2>(Poly *, const uint8_t *, int, int);
 template void expand_s<4>(Poly *, const uint8_t *, int, int);
-template void expand_mask<17>(Poly *, const uint8_t *, uint16_t, int);
-template void expand_mask<19>(Poly *, const uint8_t *, uint16_t, int);
+template class MaskSampler<17, 4>;
+template class MaskSampler<19, 5>;
+template class MaskSampler<19, 7>;
 template void sample_in_ball<39>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<49>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<60>(Poly &, const uint8_t *, size_t);

@@ -1,9 +1,9 @@
 // Pseudorandom sampling for ML-DSA (FIPS 204 section 7.3): RejNTTPoly
 // (Algorithm 30) for ExpandA (32), RejBoundedPoly (31) for ExpandS (33),
 // ExpandMask (34) and SampleInBall (29). The expansions work on whole rows
-// and vectors, so that a multi-way (vector) sampler can replace the loop over
-// polynomials inside them without touching their callers.
+// and vectors, so that the polynomials are drawn four at a time.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,9 +11,24 @@
 
 namespace kv::mldsa {
 
-// Row `row` of ExpandA(rho), entries 0..l-1: A[row][col] = RejNTTPoly(rho ||
-// col || row) over SHAKE128. Coefficients in [0, q). rho: 32 bytes.
-void expand_a_row(NttPoly *out, const uint8_t rho[SEED_BYTES], int row, int l);
+// Entries first .. first + count - 1 of ExpandA(rho) for a k x l matrix,
+// counted in row-major order, to out[0 .. count): entry e is A[e / l][e % l]
+// = RejNTTPoly(rho || e % l || e / l) over SHAKE128. Coefficients in [0, q).
+// rho: 32 bytes. Any run of rows may be drawn on its own (the callers that
+// use each entry once keep a few rows at a time).
+void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count);
+
+// expand_a, and meanwhile hash = SHAKE256(msg, hash_len) (hash_len <= 136;
+// msg public, such as a public key) in one lane of the same four-way
+// permutations, which the entries of A leave free. Worth it when the
+// one-way permutations that msg would take cost more than the four-way
+// ones it adds (a one-way permutation costs about half a four-way one).
+void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int count, uint8_t *hash,
+                      size_t hash_len, const uint8_t *msg, size_t msg_len);
+
+// The rows of A that key generation and verification expand at a time: a
+// whole number of groups of four entries where l is not a multiple of 4.
+constexpr int a_rows_per_pass(int l) { return l % 4 == 0 ? 1 : 4; }
 
 // count polynomials of ExpandS: out[r] = RejBoundedPoly(rho' ||
 // IntegerToBytes(first + r, 2)) over SHAKE256, eta = 2 or 4: coefficients in
@@ -23,11 +38,31 @@ void expand_a_row(NttPoly *out, const uint8_t rho[SEED_BYTES], int row, int l);
 template <int ETA>
 void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count);
 
-// ExpandMask(rho'', kappa): out[r] = BitUnpack(SHAKE256(rho'' ||
-// IntegerToBytes(kappa + r mod 2^16, 2)), gamma1 - 1, gamma1) for r < l, so
-// coefficients in [-gamma1 + 1, gamma1]. rho'': 64 bytes (secret).
-template <int GAMMA1_BITS>
-void expand_mask(Poly *out, const uint8_t rhopp[CRH_BYTES], uint16_t kappa, int l);
+// ExpandMask(rho'', kappa) for the signing loop's candidates in turn (kappa
+// = 0, L, 2L, ...): polynomial i of the sequence is BitUnpack(SHAKE256(rho''
+// || IntegerToBytes(i mod 2^16, 2)), gamma1 - 1, gamma1), coefficients in
+// [-gamma1 + 1, gamma1]. The polynomials are drawn four at a time across the
+// candidates' boundaries, and those drawn ahead wait in the sampler, so
+// every four-way permutation serves four of them. rho'': 64 bytes (secret,
+// kept by the caller for the sampler's lifetime). Wipes what it holds.
+template <int GAMMA1_BITS, int L>
+class MaskSampler {
+public:
+    explicit MaskSampler(const uint8_t rhopp[CRH_BYTES]) : rhopp_(rhopp) {}
+    MaskSampler(const MaskSampler &) = delete;
+    MaskSampler &operator=(const MaskSampler &) = delete;
+    ~MaskSampler();
+
+    // out[0 .. L) <- y of the next candidate.
+    void next(Poly out[L]);
+
+private:
+    static constexpr int AHEAD = L % 4 == 0 ? 0 : 3;  // at most 3 drawn ahead
+    const uint8_t *rhopp_;
+    uint16_t index_ = 0;  // the next polynomial to draw
+    int ahead_ = 0;       // polynomials waiting in ahead_polys_
+    std::array<Poly, AHEAD> ahead_polys_;
+};
 
 // SampleInBall(ctilde): TAU coefficients +-1, the others 0. ctilde (len
 // bytes) is the public commitment hash; positions depend on it alone.

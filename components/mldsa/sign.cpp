@@ -7,23 +7,16 @@
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/keccak/shake.h"
+#include "components/mldsa/challenge.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
-#include "components/mldsa/rounding.h"
+#include "components/mldsa/rounding_kernels.h"
 #include "components/mldsa/sample.h"
 
 namespace kv::mldsa {
 
 namespace {
-
-// 0xFFFFFFFF when some |v_i| >= bound (v centred), else 0. Reads every
-// coefficient.
-inline uint32_t exceeds(const int32_t v[N], int32_t bound) {
-    uint32_t bad = 0;
-    for (int i = 0; i < N; i++) bad |= static_cast<uint32_t>((bound - 1 - abs32(v[i])) >> 31);
-    return ct::mask_nonzero32(bad);
-}
 
 // The mask counter kappa is 16 bits (FIPS 204 Algorithm 34 takes
 // IntegerToBytes(kappa + r, 2)), advanced by l per candidate: within the bound
@@ -52,21 +45,23 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
     const uint8_t *rho = sk + L::SK_RHO;
     const uint8_t *key = sk + L::SK_K;
 
-    // skDecode, then the NTT of s1, s2 and t0.
-    Wiped<NttVec<P.l>> s1_hat;
-    Wiped<NttVec<P.k>> s2_hat, t0_hat;
-    for (int r = 0; r < P.l; r++) {
-        decode_eta<P>(s1_hat->p[r].c, sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes);
-        ntt_kernel(s1_hat->p[r].c);
+    // skDecode: s1 and s2 as shift tables (c s1 and c s2 are sums of shifts
+    // of them), t0 in the NTT domain.
+    Wiped<ShiftTable[P.l + P.k]> s12;  // s1 = [0, l), s2 = [l, l + k)
+    Wiped<NttVec<P.k>> t0_hat;
+    {
+        Wiped<Poly> s;
+        for (int r = 0; r < P.l + P.k; r++) {
+            decode_eta<P>(s->c, sk + L::SK_S1 + static_cast<size_t>(r) * P.eta_poly_bytes);
+            make_shift_table((*s12)[r], s->c);
+        }
     }
     for (int r = 0; r < P.k; r++) {
-        decode_eta<P>(s2_hat->p[r].c, sk + L::SK_S2 + static_cast<size_t>(r) * P.eta_poly_bytes);
-        ntt_kernel(s2_hat->p[r].c);
         decode_t0(t0_hat->p[r].c, sk + L::SK_T0 + static_cast<size_t>(r) * P.t0_poly_bytes);
         ntt_kernel(t0_hat->p[r].c);
     }
     NttPoly a[P.k][P.l];
-    for (int i = 0; i < P.k; i++) expand_a_row(a[i], rho, i, P.l);
+    expand_a(a[0], rho, P.l, 0, P.k * P.l);
 
     // rho'' = H(K || rnd || mu, 64)
     Wiped<uint8_t[CRH_BYTES]> rhopp;
@@ -83,30 +78,24 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
     Wiped<uint8_t[P.k * P.w1_poly_bytes]> w1_bytes;
     NttPoly c_hat;
     uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
+    MaskSampler<P.gamma1_bits, P.l> mask(*rhopp);  // y for kappa = 0, l, 2l, ...
 
     // The rejection loop of Algorithm 7, bounded as FIPS 204 Appendix C
     // allows: a valid key needs more than SIGN_MAX_ITERATIONS candidates only
     // with negligible probability, while a crafted key (extreme s1, s2, t0)
     // would otherwise keep it rejecting for seconds.
-    uint16_t kappa = 0;
     *iterations = 0;
     if (bound > SIGN_MAX_ITERATIONS) bound = SIGN_MAX_ITERATIONS;
-    for (uint32_t iteration = 0; iteration < bound;
-         iteration++, kappa = static_cast<uint16_t>(kappa + P.l)) {
+    for (uint32_t iteration = 0; iteration < bound; iteration++) {
         *iterations = iteration + 1;
-        // y = ExpandMask(rho'', kappa); w = NTT^-1(A o NTT(y)); w1 = HighBits(w).
-        expand_mask<P.gamma1_bits>(yz->p, *rhopp, kappa, P.l);
+        // y = ExpandMask(rho'', kappa) with kappa = l * iteration; w =
+        // NTT^-1(A o NTT(y)); w1 = HighBits(w).
+        mask.next(yz->p);
         for (int r = 0; r < P.l; r++) ntt(y_hat->p[r], yz->p[r]);
         for (int i = 0; i < P.k; i++) {
             row_product_mont(*prod, a[i], y_hat->p, P.l);
             invntt_tomont(w->p[i], *prod);
-            int32_t w1[N];
-            for (int n = 0; n < N; n++) {
-                w->p[i].c[n] = freeze(w->p[i].c[n]);
-                w1[n] = highbits<G2>(w->p[i].c[n]);
-            }
-            encode_w1<P>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w1);
-            secure_zero(w1, sizeof w1);
+            highbits_kernel<G2>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w->p[i].c);
         }
         // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
         {
@@ -115,30 +104,31 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         }
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
+        ChallengeTerms<P.tau> terms;
+        int n_terms = 0;
+        for (int i = 0; i < N; i++) {
+            if (tmp->c[i] == 0) continue;  // c is public
+            terms.pos[n_terms] = static_cast<uint8_t>(i);
+            terms.sign[n_terms++] = static_cast<int8_t>(tmp->c[i]);
+        }
         ntt(c_hat, *tmp);
 
-        // z = y + c s1; reject when ||z|| >= gamma1 - beta.
+        // The checks of Algorithm 7 commute (a candidate is kept only when all
+        // pass), so the one that rejects most often (LowBits of r, about
+        // 60 % of the candidates) comes first.
+        // r = w - c s2 (kept in w); reject when ||LowBits(r)|| >= gamma2 - beta.
         uint32_t reject = 0;
-        for (int r = 0; r < P.l; r++) {
-            pointwise_mont(*prod, c_hat, s1_hat->p[r]);
-            invntt_tomont(*tmp, *prod);
-            for (int n = 0; n < N; n++) yz->p[r].c[n] += center(caddq(tmp->c[n]));
-            reject |= exceeds(yz->p[r].c, P.gamma1 - P.beta);
+        for (int i = 0; i < P.k; i++) {
+            challenge_product_kernel(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[P.l + i]);
+            reject |= lowbits_kernel<G2>(w->p[i].c, tmp->c, G2 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
 
-        // r = w - c s2 (kept in w); reject when ||LowBits(r)|| >= gamma2 - beta.
-        for (int i = 0; i < P.k; i++) {
-            pointwise_mont(*prod, c_hat, s2_hat->p[i]);
-            invntt_tomont(*tmp, *prod);
-            int32_t *wi = w->p[i].c;
-            for (int n = 0; n < N; n++) {
-                wi[n] = freeze(wi[n] - tmp->c[n]);
-                int32_t r1;
-                decompose<G2>(wi[n], r1, tmp->c[n]);  // tmp <- r0 = LowBits(r)
-            }
-            reject |= exceeds(tmp->c, G2 - P.beta);
+        // z = y + c s1; reject when ||z|| >= gamma1 - beta.
+        for (int r = 0; r < P.l; r++) {
+            challenge_product_kernel(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[r]);
+            reject |= add_centred_kernel(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
@@ -149,13 +139,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, t0_hat->p[i]);
             invntt_tomont(*tmp, *prod);
-            int32_t *wi = w->p[i].c;
-            for (int n = 0; n < N; n++) {
-                tmp->c[n] = center(caddq(tmp->c[n]));
-                wi[n] = make_hint<G2>(wi[n], freeze(wi[n] + tmp->c[n]));
-                hints += static_cast<uint32_t>(wi[n]);
-            }
-            reject |= exceeds(tmp->c, G2);
+            reject |= make_hint_kernel<G2>(w->p[i].c, tmp->c, &hints);
         }
         reject |= ct::mask_lt32(static_cast<uint32_t>(P.omega), hints);
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only

@@ -1,23 +1,44 @@
 // ML-DSA.Verify_internal (FIPS 204 Algorithm 8) and ML-DSA.Verify
 // (Algorithm 3), with pkDecode, sigDecode (HintBitUnpack) and UseHint.
-// Verification works on public data only and may branch on it. The matrix A
-// is expanded one row at a time: each entry is used once.
+// Verification works on public data only and may branch on it. Each entry
+// of the matrix A is used once: it is expanded a few rows at a time, and
+// with AVX2 tr = H(pk) is hashed in a lane of the four-way permutations that
+// draw the first rows.
+#include "common/cpu.h"
 #include "common/ct.h"
+#include "components/keccak/keccak.h"
 #include "components/keccak/shake.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
-#include "components/mldsa/rounding.h"
+#include "components/mldsa/rounding_kernels.h"
 #include "components/mldsa/sample.h"
 
 namespace kv::mldsa {
 
+namespace {
+
+// The message pieces of M' (pointers may be null when their length is 0).
+struct MessagePieces {
+    const uint8_t *a;
+    size_t alen;
+    const uint8_t *b;
+    size_t blen;
+    const uint8_t *c;
+    size_t clen;
+};
+
+// Algorithm 8 with mu given, or (mu null) with mu = H(tr || M') and tr =
+// H(pk, 64) computed alongside the first rows of A.
 template <Params P>
-int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk) {
+int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, const MessagePieces *m, const uint8_t *pk) {
     using L = Layout<P>;
     if (siglen != P.sig_bytes) return -1;
     const uint8_t *rho = pk + L::PK_RHO;
     const uint8_t *ctilde = sig;
+    uint8_t mu[CRH_BYTES];
+    if (given_mu != nullptr)
+        for (size_t i = 0; i < CRH_BYTES; i++) mu[i] = given_mu[i];
 
     // sigDecode: the hints must decode, and ||z|| < gamma1 - beta.
     PolyVec<P.k> h;
@@ -26,8 +47,7 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
     for (int r = 0; r < P.l; r++) {
         int32_t *z = z_hat.p[r].c;
         decode_z<P>(z, sig + L::SIG_Z + static_cast<size_t>(r) * P.z_poly_bytes);
-        for (int n = 0; n < N; n++)
-            if (abs32(z[n]) >= P.gamma1 - P.beta) return -1;
+        if (exceeds_kernel(z, P.gamma1 - P.beta) != 0) return -1;
         ntt_kernel(z);
     }
 
@@ -38,21 +58,35 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
 
     // w'_approx = NTT^-1(A o NTT(z) - NTT(c) o NTT(t1 * 2^d)); w1' = UseHint(h, w'_approx).
     uint8_t w1_bytes[P.k * P.w1_poly_bytes];
-    NttVec<P.l> a_row;
-    NttPoly az, ct1;
+    constexpr int ROWS = a_rows_per_pass(P.l);
+    NttPoly a_rows[ROWS * P.l];
+    NttPoly az, t1n;
     Poly w;
     for (int i = 0; i < P.k; i++) {
-        expand_a_row(a_row.p, rho, i, P.l);
-        row_product_mont(az, a_row.p, z_hat.p, P.l);
-        decode_t1(ct1.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
-        for (int n = 0; n < N; n++) ct1.c[n] <<= D;
-        ntt_kernel(ct1.c);
-        pointwise_mont(ct1, c_hat, ct1);
-        for (int n = 0; n < N; n++) az.c[n] = reduce32(az.c[n] - ct1.c[n]);
+        if (i % ROWS == 0) {
+            const int rows = P.k - i < ROWS ? P.k - i : ROWS;
+            if (i == 0 && given_mu == nullptr) {
+                // tr = H(pk, 64): in a lane beside A's entries where the
+                // four-way permutation is a vector kernel; the portable one
+                // permutes the four states in turn, so there it pays alone.
+                uint8_t tr[CRH_BYTES];
+                if (cpu::use_avx2()) {
+                    expand_a_hashing(a_rows, rho, P.l, 0, rows * P.l, tr, CRH_BYTES, pk, P.pk_bytes);
+                } else {
+                    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
+                    expand_a(a_rows, rho, P.l, 0, rows * P.l);
+                }
+                message_representative(mu, tr, m->a, m->alen, m->b, m->blen, m->c, m->clen);
+            } else {
+                expand_a(a_rows, rho, P.l, i * P.l, rows * P.l);
+            }
+        }
+        // t1n = NTT(-t1 * 2^d); az = A_i o z + c o t1n in one reduction.
+        unpack_t1_kernel(t1n.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
+        ntt_kernel(t1n.c);
+        row_product_plus_kernel(az.c, a_rows[(i % ROWS) * P.l].c, z_hat.p[0].c, P.l, c_hat.c, t1n.c);
         invntt_tomont(w, az);
-        int32_t w1[N];
-        for (int n = 0; n < N; n++) w1[n] = use_hint<P.gamma2>(freeze(w.c[n]), h.p[i].c[n]);
-        encode_w1<P>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w1);
+        use_hint_kernel<P.gamma2>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w.c, h.p[i].c);
     }
 
     // ctilde' = H(mu || w1Encode(w1'), lambda/4) must equal ctilde.
@@ -62,24 +96,26 @@ int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], co
     return ct::memcmp_ct(ctilde, ctilde2, P.ctilde_bytes) == 0 ? 0 : -1;
 }
 
+}  // namespace
+
+template <Params P>
+int verify_mu(const uint8_t *sig, size_t siglen, const uint8_t mu[CRH_BYTES], const uint8_t *pk) {
+    return verify_core<P>(sig, siglen, mu, nullptr, pk);
+}
+
 template <Params P>
 int verify_internal(const uint8_t *sig, size_t siglen, const uint8_t *mprime, size_t mlen, const uint8_t *pk) {
-    if (siglen != P.sig_bytes) return -1;
-    uint8_t tr[CRH_BYTES], mu[CRH_BYTES];
-    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
-    message_representative(mu, tr, mprime, mlen, nullptr, 0, nullptr, 0);
-    return verify_mu<P>(sig, siglen, mu, pk);
+    const MessagePieces m{mprime, mlen, nullptr, 0, nullptr, 0};
+    return verify_core<P>(sig, siglen, nullptr, &m, pk);
 }
 
 template <Params P>
 int verify_message(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *ctx,
                    size_t ctxlen, const uint8_t *pk) {
-    if (ctxlen > 255 || siglen != P.sig_bytes) return -1;
+    if (ctxlen > 255) return -1;
     const uint8_t prefix[2] = {0, static_cast<uint8_t>(ctxlen)};
-    uint8_t tr[CRH_BYTES], mu[CRH_BYTES];
-    keccak::shake256(tr, CRH_BYTES, pk, P.pk_bytes);
-    message_representative(mu, tr, prefix, 2, ctx, ctxlen, m, mlen);
-    return verify_mu<P>(sig, siglen, mu, pk);
+    const MessagePieces pieces{prefix, 2, ctx, ctxlen, m, mlen};
+    return verify_core<P>(sig, siglen, nullptr, &pieces, pk);
 }
 
 #define KV_MLDSA_VERIFY(P)                                                                                    \

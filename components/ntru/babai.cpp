@@ -51,67 +51,71 @@ inline double pick_nonneg(double a, double b, bool larger) {
 }
 
 // c <- FFT of the polynomial p shifted right by e bits.
-void to_fft(Cplx *c, const BigPoly &p, unsigned e, const Cplx *T, unsigned logn) {
+void to_fft(Cplx *c, const BigPoly &p, unsigned e) {
     const size_t N = p.n / 2;
     for (size_t i = 0; i < N; i++)
         c[i] = Cplx{static_cast<double>(big_shr_i64(p.coef(i), p.w, e)),
                     static_cast<double>(big_shr_i64(p.coef(i + N), p.w, e))};
-    fft_forward(c, p.n, T, logn);
+    fft_forward(c, p.n);
 }
 
 }  // namespace
 
-bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
-            Arena &arena) {
+bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena) {
     size_t m = f.n, N = m / 2;
     size_t mark = arena.mark();
     unsigned sf = f.bits > g.bits ? f.bits : g.bits;
     unsigned ef = sf > 62 ? sf - 62 : 0;
     unsigned tbits = product_bits(30, sf, m);
     size_t tw = limbs_for_bits(tbits);
-    Cplx *fa = arena.take<Cplx>(N);
-    Cplx *ga = arena.take<Cplx>(N);
-    Cplx *cF = arena.take<Cplx>(N);
-    Cplx *cG = arena.take<Cplx>(N);
-    BigPoly k{arena.take<Limb>(m), m, 1, 30};
-    BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
-    if (fa == nullptr || ga == nullptr || cF == nullptr || cG == nullptr || k.d == nullptr || t.d == nullptr)
-        return false;
-
-    // fa = conj(f)/(f f* + g g*), ga = conj(g)/(f f* + g g*), at each root.
-    to_fft(fa, f, ef, T, logn);
-    to_fft(ga, g, ef, T, logn);
-    double dmin = INFINITY;  // d >= 0 (a sum of squares), or NaN (then rejected below)
-    for (size_t j = 0; j < N; j++) {
-        double d = fa[j].re * fa[j].re + fa[j].im * fa[j].im + ga[j].re * ga[j].re + ga[j].im * ga[j].im;
-        dmin = pick_nonneg(dmin, d, false);
-        double inv = 1.0 / d;
-        fa[j] = Cplx{fa[j].re * inv, -fa[j].im * inv};
-        ga[j] = Cplx{ga[j].re * inv, -ga[j].im * inv};
-    }
-    // Declassified failure decision: f and g vanish together at a root.
-    if (declassify(!(dmin > 0.0))) return false;
+    // Three FFT buffers per round; once k is rounded they are released and
+    // the exact products k f, k g use the same memory.
+    Cplx *A = arena.take<Cplx>(N);
+    Cplx *B = arena.take<Cplx>(N);
+    Cplx *C = arena.take<Cplx>(N);
+    if (A == nullptr || B == nullptr || C == nullptr) return false;
+    size_t fft_end = arena.mark();
 
     unsigned s0 = declassify(poly_size(F, &G));
     // Rounds normally remove about 29 bits, fewer when f f* + g g* is
     // ill-conditioned; the cap (at least one bit per round) is only a guard.
     unsigned cap = (s0 > sf ? s0 - sf : 0) + 32;
     for (unsigned round = 0; round < cap; round++) {
+        arena.release(fft_end);
         // Declassified: the size of (F, G) drives the scaling; the number of
         // rounds (which it determines) is the algorithm's only data-dependent
         // loop count here.
         unsigned sF = declassify(poly_size(F, &G));
         unsigned eF = sF > 62 ? sF - 62 : 0;
-        to_fft(cF, F, eF, T, logn);
-        to_fft(cG, G, eF, T, logn);
+        // A <- (F f* + G g*) / (f f* + g g*) at each root, with F, G scaled by
+        // 2^-eF and f, g by 2^-ef; f's transform is computed twice (for the
+        // numerator and the denominator) rather than kept.
+        to_fft(A, F, eF);
+        to_fft(B, f, ef);
         for (size_t j = 0; j < N; j++) {
-            Cplx a = cF[j], b = cG[j], x = fa[j], y = ga[j];
-            cF[j] = Cplx{a.re * x.re - a.im * x.im + b.re * y.re - b.im * y.im,
-                         a.re * x.im + a.im * x.re + b.re * y.im + b.im * y.re};
+            Cplx a = A[j], x = B[j];
+            A[j] = Cplx{a.re * x.re + a.im * x.im, a.im * x.re - a.re * x.im};
         }
-        fft_inverse(cF, m, T, logn);
-        // k_real, half-packed in cF: coefficient i is rd(i).
-        auto rd = [cF, N](size_t i) { return i < N ? cF[i].re : cF[i - N].im; };
+        to_fft(B, G, eF);
+        to_fft(C, g, ef);
+        for (size_t j = 0; j < N; j++) {
+            Cplx b = B[j], y = C[j];
+            A[j].re += b.re * y.re + b.im * y.im;
+            A[j].im += b.im * y.re - b.re * y.im;
+        }
+        to_fft(B, f, ef);
+        double dmin = INFINITY;  // d >= 0 (a sum of squares), or NaN (then rejected below)
+        for (size_t j = 0; j < N; j++) {
+            double d = B[j].re * B[j].re + B[j].im * B[j].im + C[j].re * C[j].re + C[j].im * C[j].im;
+            dmin = pick_nonneg(dmin, d, false);
+            double inv = 1.0 / d;
+            A[j] = Cplx{A[j].re * inv, A[j].im * inv};
+        }
+        // Declassified failure decision: f and g vanish together at a root.
+        if (declassify(!(dmin > 0.0))) return false;
+        fft_inverse(A, m);
+        // k_real, half-packed in A: coefficient i is rd(i).
+        auto rd = [A, N](size_t i) { return i < N ? A[i].re : A[i - N].im; };
         // k_real = rd * 2^E.
         int E = static_cast<int>(eF) - static_cast<int>(ef);
         double mx = 0.0;
@@ -127,14 +131,21 @@ bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cp
         int s = E + e + 1 - 29;
         if (s < 0) s = 0;
         double mult = std::ldexp(1.0, E - s);
+        // k goes to B (free), then down to where A starts.
+        Limb *kl = reinterpret_cast<Limb *>(B);
         Limb nz = 0;
         for (size_t i = 0; i < m; i++) {
             int32_t ki = static_cast<int32_t>(round_ct(rd(i) * mult));
-            k.d[i] = static_cast<Limb>(ki) & kLimbMask;
+            kl[i] = static_cast<Limb>(ki) & kLimbMask;
             nz |= static_cast<Limb>(ki);
         }
         // Declassified: Algorithm 7 stops when k = 0.
         if (declassify(nz == 0)) break;
+        BigPoly k{reinterpret_cast<Limb *>(A), m, 1, 30};
+        std::memcpy(k.d, kl, m * sizeof(Limb));
+        arena.release(arena.end_of(k.d + m));
+        BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
+        if (t.d == nullptr) return false;
         // |k| <= 2^(e+1+E-s) <= 2^29, so k fits in k.bits signed bits.
         int kb = e + E - s + 2;
         k.bits = static_cast<unsigned>(kb < 1 ? 1 : kb > 30 ? 30 : kb);

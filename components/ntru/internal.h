@@ -15,9 +15,31 @@ namespace kv::ntru {
 // for arguments out of range, scratch too small or an internal size limit.
 enum class Status { kOk, kNoSolution, kOverBound, kLimit };
 
+// Where the solution goes: int16 coefficients (F16, G16) or int8 ones (F8,
+// G8, for bounds up to 127); the other pair is null.
+struct Output {
+    int16_t *F16, *G16;
+    int8_t *F8, *G8;
+    // Coefficient i of F and G (values within the caller's bound).
+    void put(size_t i, int32_t Fi, int32_t Gi) const {
+        if (F16 != nullptr) {  // public: the caller's choice of type
+            F16[i] = static_cast<int16_t>(Fi);
+            G16[i] = static_cast<int16_t>(Gi);
+        } else {
+            F8[i] = static_cast<int8_t>(Fi);
+            G8[i] = static_cast<int8_t>(Gi);
+        }
+    }
+};
+
 // solve() with the reason of a failure (same arguments and outputs).
 Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
                     int16_t *G, uint8_t *scratch, size_t scratch_len);
+
+// solve_status() with one method at the top level and no fallback: single
+// words modulo a prime (word_top) or big integers. For tests comparing them.
+Status solve_status_top(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
+                        int16_t *G, bool word_top, uint8_t *scratch, size_t scratch_len);
 
 // Working memory: the caller's scratch area (common/stack_arena.h). A request
 // that does not fit returns nullptr, and the solver then reports failure.
@@ -64,22 +86,37 @@ size_t rns_primes(unsigned bits);
 // (Algorithm 6, lines 11-12). out.w must hold product_bits(Fp.bits, g.bits, m/2).
 [[nodiscard]] bool lift(BigPoly &out, const BigPoly &Fp, const BigPoly &g, Arena &arena);
 
-// T[k] = exp(i*pi*k/n) for k < n: the roots every FFT size uses.
-void fft_roots(Cplx *T, unsigned logn);
 // In place: c[0..m/2) holds a real polynomial a[0..m) half-packed,
 // c[k] = (a_k, a_{k+m/2}), and receives its values at the roots of x^m+1 (one
 // of each conjugate pair), in an internal order shared with fft_inverse.
-void fft_forward(Cplx *c, size_t m, const Cplx *T, unsigned logn);
+void fft_forward(Cplx *c, size_t m);
 // In place: c (an FFT) <- the half-packed real polynomial whose FFT it is.
-void fft_inverse(Cplx *c, size_t m, const Cplx *T, unsigned logn);
+void fft_inverse(Cplx *c, size_t m);
 
 // Algorithm 7 Reduce: repeatedly (F, G) -= k*(f, g) with k rounded from
 // (F f* + G g*)/(f f* + g g*) in floating point, scaled to shrink F, G by about
 // 29 bits per round, until k = 0. F and G keep their storage (w limbs);
 // F.bits/G.bits are set to the measured final size. Returns false when the
 // arena is exhausted or F, G do not fit their storage.
-[[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, const Cplx *T, unsigned logn,
-            Arena &arena);
+[[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena);
+
+// Level 1 of the ascent (level1.cpp), degree m = f.n >= 8: from F', G'
+// (degree m/2) and f, g of this level, all one limb per coefficient below
+// 2^30, the lift and the first Babai round without writing out the unreduced
+// F, G. F, G (m one-limb coefficients each) are taken from the arena past
+// its mark on entry, after m words of dead scratch. Returns false when a size
+// limit of this method is exceeded or the arena is exhausted.
+[[nodiscard]] bool lift_reduce_words(BigPoly &F, BigPoly &G, const BigPoly &Fp, const BigPoly &Gp, const BigPoly &f,
+                                     const BigPoly &g, Arena &arena);
+
+// The top level of the ascent (top.cpp): from the solution (F', G') of
+// degree n/2 (one limb per coefficient, |F'_i|, |G'_i| < 2^30, G' stored
+// right after F'; their storage is overwritten), the lift and Reduce at
+// degree n modulo a single prime, then the checks of the result: the
+// equation f G - g F = c (verified exactly) and the bound. Writes F, G only
+// on success. Returns kLimit when a size limit of this method is exceeded.
+Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const int8_t *g, unsigned logn, uint32_t c,
+                 int32_t bound, const Output &out, Arena &arena);
 
 // Extended GCD at degree 1 (Falcon specification section 4.4.3, binary GCD,
 // grouped 31 steps at a time, fixed iteration count for the public sizes):

@@ -11,12 +11,24 @@
 // 62 bits of the coefficients, scaled to remove about 29 bits per round, and
 // (F, G) -= k (f, g) is applied exactly; rounds repeat until k = 0. Products of
 // degree >= 64 use NTTs modulo up to 24 primes below 2^31 and the CRT; smaller
-// ones use schoolbook on 31-bit limbs.
+// ones use schoolbook on 31-bit limbs. At the top degree (where F, G end
+// small) the lift and Reduce work in single words modulo one prime: the
+// numerator F f* + G g* and the denominator are exact there, the quotient is
+// rounded with one FFT, and the result is accepted after an exact check of
+// f G - g F = c (components/ntru/top.cpp). One level below, the first Babai
+// round reads the unreduced F, G in lifted form and its result is computed
+// in single words modulo two primes (components/ntru/level1.cpp). The first
+// field norm is computed modulo one prime too. Inputs that exceed these
+// methods' word sizes (never the schemes' keys) are solved again with big
+// integers throughout, given scratch_bytes_any_input() bytes.
 //
-// Memory: the tower of norms is kept while the ascent needs it; once level d
-// is solved, its norms and the deeper ones are overwritten by the solution.
-// The Babai FFT runs in place on half-packed real polynomials, and residue
-// products build their CRT result in the output (mixed radix), so no
+// Memory: no tower of norms is kept: each level's (f_d, g_d) is recomputed
+// from (f, g) when the ascent reaches it, and only the solution of the level
+// below is carried up. Reduce holds three FFT buffers per round (the
+// transforms of f and g are recomputed rather than kept) and reuses them for
+// the exact products k f, k g. The FFT roots and the NTT tables of the top
+// level are compile-time tables. The Babai FFT runs in place on half-packed real polynomials, and
+// residue products build their CRT result in the output (mixed radix), so no
 // per-prime residue table is kept.
 //
 // Secret data: arithmetic is branch-free and index-free on coefficient values.
@@ -38,8 +50,8 @@ constexpr unsigned kMaxLogn = 10;
 
 // Bytes of scratch with which solve() handles the keys of Falcon and HAWK
 // (logn in 1..10; 0 for other logn); a constant expression, so callers size
-// stack areas with it: 100 n + 4096 bytes (n = 2^logn), e.g. 55296 for
-// n = 512 and 106496 for n = 1024. An input whose working set exceeds the
+// stack areas with it: 20 n + 256 bytes (n = 2^logn >= 256; 20 n + 1024
+// below), e.g. 10496 for n = 512 and 20736 for n = 1024. An input whose working set exceeds the
 // area given (far larger coefficients than the schemes' keys have) makes
 // solve() fail cleanly; key generation then draws new f, g, as it does for
 // every failure of the solver.
@@ -73,5 +85,10 @@ constexpr size_t scratch_bytes_any_input(unsigned logn) {
 // (f, g) there by more than 96 bits.
 [[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len);
+
+// The same with F, G as int8 coefficients, for bounds up to 127 (Falcon and
+// HAWK keys); a larger bound returns false.
+[[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int8_t *F, int8_t *G,
+                         uint8_t *scratch, size_t scratch_len);
 
 }  // namespace kv::ntru

@@ -111,16 +111,20 @@ constexpr size_t scratch_model_any_input(unsigned logn) {
     return total + 8 + work + 4096;
 }
 
-// Working memory of solve() for the keys of Falcon and HAWK. Their
-// coefficients stay within one or two limbs at the top level, where the peak
-// lies: during the top Reduce, the FFT roots (16 n bytes), f and g (8 n), F'
-// and G' of the level below (4 n), the unreduced F and G (16 n), the Babai
-// FFT buffers (32 n), k (4 n), k f (8 n) and the residue product's buffers
-// (12 n): 100 n bytes (measured: exactly that, plus a few bytes, for every
-// one of thousands of random keys and of the reference keys, n = 32..1024),
-// plus 4 KiB for alignment and keys with wider coefficients. Levels below
-// the top use less: the tower shrinks as the solution moves down over it.
-constexpr size_t scratch_model_keys(unsigned logn) { return 100 * (size_t{1} << logn) + 4096; }
+// Working memory of solve() for the keys of Falcon and HAWK: 20 n bytes,
+// reached at the two top levels. At the top (degree n), the lift and Reduce
+// in single words modulo a prime: F' and G' then the state F, G (4 n), and
+// four n-word buffers. One level below (degree n/2): f and g (4 n bytes),
+// F and G after the first Babai round, which runs in lifted form (4 n), and
+// Reduce's three FFT buffers (12 n) or the exact products k f, k g that
+// replace them. Deeper levels and the field norms use less (measured: 20 n
+// exactly for random Falcon and HAWK keys and the reference keys, n = 256,
+// 512 and 1024). Plus 256 bytes for the arena's alignment, or 1 KiB below
+// n = 256, where the deep levels weigh more. A key whose coefficients need a
+// limb more somewhere fails cleanly (key generation then draws again).
+constexpr size_t scratch_model_keys(unsigned logn) {
+    return 20 * (size_t{1} << logn) + (logn >= 8 ? 256 : 1024);
+}
 
 }  // namespace detail
 

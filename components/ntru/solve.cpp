@@ -7,6 +7,7 @@
 // of each level, and scratch_bytes() bounds them for every int8 input.
 #include <cstring>
 
+#include "common/mod31_tables.h"
 #include "common/secure_zero.h"
 #include "components/ntru/internal.h"
 #include "components/ntru/ntru.h"
@@ -31,43 +32,100 @@ BigPoly compact(Limb *dst, const BigPoly &p, size_t w) {
     return BigPoly{dst, p.n, w, p.bits};
 }
 
-Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, int16_t *F, int16_t *G,
-                 Arena &arena) {
-    size_t n = size_t{1} << logn;
-    // Layout (bottom up): the FFT roots, the tower of norms tf[0], tg[0], ...,
-    // tf[logn], tg[logn], then the ascent's F', G' and working area. Once a
-    // level d is solved, tf[d], tg[d] and everything deeper are dead: the
-    // solution moves down over them.
-    Cplx *T = arena.take<Cplx>(n);
-    if (T == nullptr) return Status::kLimit;
-    fft_roots(T, logn);
-    BigPoly tf[kMaxLogn + 1], tg[kMaxLogn + 1];
-    tf[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    tg[0] = BigPoly{arena.take<Limb>(n), n, 1, 7};
-    if (tf[0].d == nullptr || tg[0].d == nullptr) return Status::kLimit;
-    for (size_t i = 0; i < n; i++) {
-        tf[0].d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
-        tg[0].d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
-    }
-    // Declassified: sizes of the inputs' coefficients (at most 7 bits).
-    tf[0].bits = declassify(poly_size(tf[0], nullptr));
-    tg[0].bits = declassify(poly_size(tg[0], nullptr));
+// Moves the two polynomials a, b (stored anywhere above dst) to dst,
+// back to back, each with the fewest limbs its measured size needs; returns
+// the end of the moved data. Moves go downwards (dst <= a.d, dst <= b.d and
+// a lies below b).
+Limb *compact_pair(Limb *dst, BigPoly &a, BigPoly &b) {
+    size_t wa = limbs_for_bits(a.bits) < a.w ? limbs_for_bits(a.bits) : a.w;
+    size_t wb = limbs_for_bits(b.bits) < b.w ? limbs_for_bits(b.bits) : b.w;
+    a = compact(dst, a, wa);
+    b = compact(dst + a.n * wa, b, wb);
+    return dst + a.n * wa + b.n * wb;
+}
 
-    // Descent: the field norm tower.
-    for (unsigned d = 0; d < logn; d++) {
-        size_t m = n >> d;
-        unsigned bf = 2 * tf[d].bits + log2_exact(m) + 1, bg = 2 * tg[d].bits + log2_exact(m) + 1;
-        tf[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bf), bf};
-        tg[d + 1] = BigPoly{nullptr, m / 2, limbs_for_bits(bg), bg};
-        tf[d + 1].d = arena.take<Limb>(m / 2 * tf[d + 1].w);
-        tg[d + 1].d = arena.take<Limb>(m / 2 * tg[d + 1].w);
-        if (tf[d + 1].d == nullptr || tg[d + 1].d == nullptr) return Status::kLimit;
-        if (!field_norm(tf[d + 1], tf[d], arena) || !field_norm(tg[d + 1], tg[d], arena)) return Status::kLimit;
+// (fd, gd) <- level d of the field norm tower of (f, g): d field norms of the
+// int8 inputs, recomputed whenever a level is needed (only the level being
+// built and its parent are ever held). Placed at the arena's current mark;
+// the arena ends just past them. Returns false when the arena is exhausted.
+// p <- N(a) (n/2 coefficients, one limb each) for the int8 polynomial a of
+// degree n, in single words modulo p1: N(a)(x^2) = a(x) a(-x), and the
+// coefficients of N(a) stay below n 128^2 <= 2^24 < p1/2, so the residues
+// give them exactly. Uses n words at p.
+void norm_of_int8(Limb *p, const int8_t *a, unsigned logn) {
+    const mod31::PrimeTables &P = mod31::PRIME1;
+    const size_t n = size_t{1} << logn, h = n / 2;
+    for (size_t i = 0; i < n; i++) p[i] = mod31::from_signed(a[i], P.p);
+    mod31::ntt(p, logn, P.gm, P);
+    // Slots 2j and 2j+1 hold a at two opposite roots, whose common square is
+    // slot j of the half-size transform.
+    for (size_t j = 0; j < h; j++) p[j] = mod31::mmul(mod31::mmul(p[2 * j], p[2 * j + 1], P), P.r2, P);
+    mod31::intt(p, logn - 1, P.igm, P);
+    mod31::mul_scalar(p, P.ninv[logn - 1], h, P);
+    for (size_t j = 0; j < h; j++) p[j] = static_cast<Limb>(mod31::to_signed(p[j], P.p)) & kLimbMask;
+}
+
+// (fd, gd) <- level d of the field norm tower of (f, g): d field norms of the
+// int8 inputs, recomputed whenever a level is needed (only the level being
+// built and its parent are ever held); the first norm works in single words.
+// Placed at the arena's current mark; the arena ends just past them. Returns
+// false when the arena is exhausted.
+[[nodiscard]] bool tower_level(BigPoly &fd, BigPoly &gd, unsigned logn, unsigned d, const int8_t *f, const int8_t *g,
+                               Arena &arena) {
+    const size_t n = size_t{1} << logn;
+    unsigned j = 0;
+    if (d == 0) {
+        fd = BigPoly{arena.take<Limb>(n), n, 1, 7};
+        gd = BigPoly{arena.take<Limb>(n), n, 1, 7};
+        if (fd.d == nullptr || gd.d == nullptr) return false;
+        for (size_t i = 0; i < n; i++) {
+            fd.d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
+            gd.d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
+        }
+    } else {
+        const size_t h = n / 2;
+        fd = BigPoly{arena.take<Limb>(n), h, 1, 0};
+        if (fd.d == nullptr) return false;
+        norm_of_int8(fd.d, f, logn);
+        arena.release(arena.end_of(fd.d + h));
+        gd = BigPoly{arena.take<Limb>(n), h, 1, 0};
+        if (gd.d == nullptr) return false;
+        norm_of_int8(gd.d, g, logn);
+        arena.release(arena.end_of(gd.d + h));
+        j = 1;
     }
+    Limb *base = fd.d;
+    // Declassified: the coefficient sizes of each level size the next one's
+    // buffers and loops (at most 7 bits for the inputs).
+    fd.bits = declassify(poly_size(fd, nullptr));
+    gd.bits = declassify(poly_size(gd, nullptr));
+    for (; j < d; j++) {
+        const size_t m = n >> j;
+        const unsigned bf = 2 * fd.bits + log2_exact(m) + 1, bg = 2 * gd.bits + log2_exact(m) + 1;
+        BigPoly nf{arena.take<Limb>(m / 2 * limbs_for_bits(bf)), m / 2, limbs_for_bits(bf), bf};
+        BigPoly ng{arena.take<Limb>(m / 2 * limbs_for_bits(bg)), m / 2, limbs_for_bits(bg), bg};
+        if (nf.d == nullptr || ng.d == nullptr) return false;
+        // field_norm() sets the measured (declassified) sizes.
+        if (!field_norm(nf, fd, arena) || !field_norm(ng, gd, arena)) return false;
+        arena.release(arena.end_of(compact_pair(base, nf, ng)));
+        fd = nf;
+        gd = ng;
+    }
+    return true;
+}
+
+Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, const Output &out,
+                   bool word_top, Arena &arena) {
+    size_t n = size_t{1} << logn;
+    // Layout (bottom up): the solution (F', G') of the level
+    // below, then the level being solved: its (f_d, g_d), recomputed from
+    // (f, g), and the working area of the lift and Reduce. No level of the
+    // norm tower is kept beyond its use.
 
     // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
     // (F, G) = (v c, u c).
-    const BigPoly &x = tf[logn], &y = tg[logn];
+    BigPoly x, y;
+    if (!tower_level(x, y, logn, logn, f, g, arena)) return Status::kLimit;
     unsigned xy = x.bits > y.bits ? x.bits : y.bits;
     size_t xw = x.w > y.w ? x.w : y.w;
     size_t uw = limbs_for_bits(xy + 2);
@@ -85,12 +143,52 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     if (st != Status::kOk) return st;
     mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
     mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
-    arena.release(arena.end_of(Gp.d + wout));
+    // F', G' go down over the norms, with their measured size (declassified,
+    // like every level's size: it sizes the next level).
+    Fp.bits = Gp.bits = declassify(poly_size(Fp, &Gp));
+    arena.release(arena.end_of(compact_pair(x.d, Fp, Gp)));
 
     // Ascent.
     for (unsigned d = logn; d-- > 0;) {
         size_t m = n >> d;
-        const BigPoly &fd = tf[d], &gd = tg[d];
+        // The top level in single words when F', G' fit them (always for keys).
+        if (d == 0 && word_top && Fp.bits <= 30) {
+            Limb *end = compact_pair(Fp.d, Fp, Gp);
+            arena.release(arena.end_of(end));
+            return solve_top(Fp, Gp, f, g, logn, c, bound, out, arena);
+        }
+        BigPoly fd, gd;
+        if (!tower_level(fd, gd, logn, d, f, g, arena)) return Status::kLimit;
+        if (d == 1 && word_top && m >= 8 && Fp.bits <= 30) {
+            // The lift and first round in single words; F', G' and the
+            // dead scratch below F, G are then squeezed out.
+            BigPoly Fw, Gw;
+            Limb *end = compact_pair(Fp.d, Fp, Gp);
+            arena.release(arena.end_of(end));
+            BigPoly f1 = fd, g1 = gd;
+            Limb *lo = Fp.d;
+            std::memmove(end, fd.d, static_cast<size_t>(gd.d + m - fd.d) * sizeof(Limb));
+            g1.d = end + (gd.d - fd.d);
+            f1.d = end;
+            arena.release(arena.end_of(g1.d + m));
+            if (!lift_reduce_words(Fw, Gw, Fp, Gp, f1, g1, arena)) return Status::kLimit;
+            // Layout now: F', G' | f, g | k (dead) | F, G.
+            std::memmove(lo, f1.d, static_cast<size_t>(g1.d + m - f1.d) * sizeof(Limb));
+            g1.d = lo + (g1.d - f1.d);
+            f1.d = lo;
+            std::memmove(g1.d + m, Fw.d, 2 * m * sizeof(Limb));
+            Fw.d = g1.d + m;
+            Gw.d = Fw.d + m;
+            arena.release(arena.end_of(Gw.d + m));
+            if (!reduce(Fw, Gw, f1, g1, arena)) return Status::kLimit;
+            unsigned sf1 = f1.bits > g1.bits ? f1.bits : g1.bits;
+            if (Fw.bits > sf1 + kSlackBits) return Status::kLimit;  // sizes are declassified
+            size_t w1 = limbs_for_bits(Fw.bits);
+            Fp = compact(lo, Fw, w1);
+            Gp = compact(lo + m * w1, Gw, w1);
+            arena.release(arena.end_of(lo + 2 * m * w1));
+            continue;
+        }
         unsigned bu1 = product_bits(Fp.bits, gd.bits, m / 2), bu2 = product_bits(Gp.bits, fd.bits, m / 2);
         unsigned bu = bu1 > bu2 ? bu1 : bu2;
         size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
@@ -98,13 +196,21 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         BigPoly Gu{arena.take<Limb>(m * wU), m, wU, bu};
         if (Fu.d == nullptr || Gu.d == nullptr) return Status::kLimit;
         if (!lift(Fu, Fp, gd, arena) || !lift(Gu, Gp, fd, arena)) return Status::kLimit;
-        if (!reduce(Fu, Gu, fd, gd, T, logn, arena)) return Status::kLimit;
+        // F', G' are dead: (f_d, g_d) and the unreduced (F, G) move down over them.
+        Limb *lo = Fp.d;
+        size_t shift = static_cast<size_t>(fd.d - lo);
+        std::memmove(lo, fd.d, static_cast<size_t>(Gu.d + m * wU - fd.d) * sizeof(Limb));
+        gd.d -= shift;
+        Fu.d -= shift;
+        Gu.d -= shift;
+        fd.d = lo;
+        arena.release(arena.end_of(Gu.d + m * wU));
+        if (!reduce(Fu, Gu, fd, gd, arena)) return Status::kLimit;
         unsigned sf = fd.bits > gd.bits ? fd.bits : gd.bits;
         if (Fu.bits > sf + kSlackBits) return Status::kLimit;  // sizes are declassified
         size_t w = limbs_for_bits(Fu.bits);
-        // Level d-1 needs tf[0..d-1], tg[0..d-1] and this solution: it goes
-        // where tf[d] starts (for d = 0, where F' was). Moves go downwards.
-        Limb *dst = d > 0 ? tf[d].d : Fp.d;
+        // The next level needs only this solution: it goes where F' was.
+        Limb *dst = lo;
         Fp = compact(dst, Fu, w);
         Gp = compact(dst + m * w, Gu, w);
         arena.release(arena.end_of(dst + 2 * m * w));
@@ -125,19 +231,46 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     // Declassified rejection decision: the solution exceeds the bound.
     if (declassify(over != 0)) return Status::kOverBound;
     for (size_t i = 0; i < n; i++) {
-        F[i] = static_cast<int16_t>(static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1);
-        G[i] = static_cast<int16_t>(static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1);
+        out.put(i, static_cast<int32_t>(Fp.d[i * Fp.w] << 1) >> 1, static_cast<int32_t>(Gp.d[i * Gp.w] << 1) >> 1);
     }
     return Status::kOk;
+}
+
+// solve_status() for either output type.
+Status solve_to(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, const Output &out,
+                uint8_t *scratch, size_t scratch_len) {
+    if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
+    if (out.F8 != nullptr && bound > 127) return Status::kLimit;
+    Arena arena(scratch, scratch_len);
+    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, out, true, arena);
+    if (st == Status::kLimit) {
+        // A size limit of the single-word top level (never met by the
+        // schemes' keys): the whole solve again, with big integers at the top
+        // too (which needs the larger scratch of scratch_bytes_any_input()).
+        Arena again(scratch, scratch_len);
+        st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, out, false, again);
+        if (again.peak() > arena.peak()) {
+            secure_zero(again.base(), again.peak());
+            return st;
+        }
+    }
+    secure_zero(arena.base(), arena.peak());
+    return st;
 }
 
 }  // namespace
 
 Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
                     uint8_t *scratch, size_t scratch_len) {
+    return solve_to(logn, f, g, c, bound, Output{F, G, nullptr, nullptr}, scratch, scratch_len);
+}
+
+Status solve_status_top(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F,
+                        int16_t *G, bool word_top, uint8_t *scratch, size_t scratch_len) {
     if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
     Arena arena(scratch, scratch_len);
-    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, F, G, arena);
+    Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, Output{F, G, nullptr, nullptr}, word_top,
+                            arena);
     secure_zero(arena.base(), arena.peak());
     return st;
 }
@@ -145,6 +278,11 @@ Status solve_status(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, 
 bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len) {
     return solve_status(logn, f, g, c, bound, F, G, scratch, scratch_len) == Status::kOk;
+}
+
+bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int8_t *F, int8_t *G,
+           uint8_t *scratch, size_t scratch_len) {
+    return solve_to(logn, f, g, c, bound, Output{nullptr, nullptr, F, G}, scratch, scratch_len) == Status::kOk;
 }
 
 }  // namespace kv::ntru

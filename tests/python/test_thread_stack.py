@@ -67,6 +67,6 @@ def test_every_operation_in_192k_thread(prefix):
 @pytest.mark.skipif(sys.platform == "win32", reason="on Windows threading.stack_size() sets the size committed at "
                     "start, not a limit: the thread's stack still grows to the executable's reserve")
 def test_too_small_a_stack_is_detected():
-    # The harness can fail: 64 KiB is too little for Falcon-1024 key generation.
-    rc, last, _ = run_in_thread("falcon1024", ["keypair"], 64 * 1024)
+    # The harness can fail: 64 KiB is too little for ML-DSA-87 signing (about 121 KB).
+    rc, last, _ = run_in_thread("mldsa87", ["sign"], 64 * 1024)
     assert (rc, last) != (0, "ok")

@@ -6,6 +6,7 @@
 // at every alignment while one byte less is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "adapters/hawk_unit.h"
@@ -220,7 +221,9 @@ TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
                       kv::hawk::keygen_scratch_bytes(bad),
                   0u);
     ScriptedRng rng;
-    std::vector<uint8_t> tmp(kv::hawk::keygen_scratch_bytes(logn) + 8), sig(P.sig_bytes);
+    const size_t most = std::max({kv::hawk::keygen_scratch_bytes(logn), kv::hawk::sign_scratch_bytes(logn),
+                                  kv::hawk::verify_scratch_bytes(logn)});
+    std::vector<uint8_t> tmp(most + 8), sig(P.sig_bytes);
     kv::keccak::Shake256 sc;
     kv::hawk::hawk_sign_start(&sc);
     EXPECT_EQ(kv::hawk::hawk_sign_finish(logn, ScriptedRng::cb, &rng, sig.data(), &sc, fx.sk.data(), tmp.data(),

@@ -287,9 +287,15 @@ TEST_P(HawkIntermediate, KeygenSignVerifyValues) {
     EXPECT_EQ(f, as<int8_t>(K.list("f")));
     EXPECT_EQ(g, as<int8_t>(K.list("g")));
     auto F = as<int16_t>(K.list("F")), G = as<int16_t>(K.list("G"));
+    std::vector<int8_t> F8(F.begin(), F.end()), G8(G.begin(), G.end());
+    std::vector<uint32_t> tmp(4 * n);
+    quad_form(logn, f.data(), g.data(), F8.data(), G8.data(), tmp.data());
     std::vector<int32_t> q00(n), q01(n), q11(n);
-    std::vector<uint32_t> tmp(5 * n);
-    quad_form(logn, f.data(), g.data(), F.data(), G.data(), q00.data(), q01.data(), q11.data(), tmp.data());
+    for (size_t i = 0; i < n; i++) {
+        q00[i] = static_cast<int32_t>(tmp[i]);
+        q01[i] = static_cast<int32_t>(tmp[n + i]);
+        q11[i] = static_cast<int32_t>(tmp[2 * n + i]);
+    }
     EXPECT_EQ(q00, as<int32_t>(K.list("q00")));
     EXPECT_EQ(q01, as<int32_t>(K.list("q01")));
     EXPECT_EQ(q11, as<int32_t>(K.list("q11")));
@@ -300,7 +306,6 @@ TEST_P(HawkIntermediate, KeygenSignVerifyValues) {
     uint8_t hpub[64];
     kv::keccak::shake256(hpub, P.hpub_bytes, pk.data(), pk.size());
     EXPECT_EQ(hex(hpub, P.hpub_bytes), S.at("hpub"));
-    std::vector<int8_t> F8(F.begin(), F.end()), G8(G.begin(), G.end());
     encode_secret(P, kgseed.data(), F8.data(), G8.data(), hpub, sk.data());
     EXPECT_EQ(hex(sk.data(), sk.size()), K.at("priv"));
     std::vector<int16_t> dq00(n), dq01(n);

@@ -4,8 +4,11 @@
 // bit-by-bit BitsToBytes, and hint packing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <vector>
 
+#include "components/keccak/keccak.h"
 #include "components/mldsa/encoding.h"
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
@@ -251,6 +254,39 @@ TEST(MldsaSampling, ChallengeHasTauSignedOnes) {
             ones += c.c[i] != 0;
         }
         EXPECT_EQ(ones, 60);
+    }
+}
+
+}  // namespace
+}  // namespace kv::mldsa
+
+namespace kv::mldsa {
+namespace {
+
+// The public key's hash drawn in a lane beside A's entries is SHAKE256 of
+// the message, whatever its length against the rate (136 bytes: empty, one
+// short of, exactly and one past a block, and the three public-key sizes),
+// and A's entries are those of expand_a.
+TEST(MldsaSampling, HashBesideTheMatrixIsShake256) {
+    std::mt19937 rng(204);
+    uint8_t rho[SEED_BYTES];
+    for (auto &b : rho) b = static_cast<uint8_t>(rng());
+    for (size_t len : {size_t{0}, size_t{1}, size_t{135}, size_t{136}, size_t{137}, size_t{272}, size_t{1312},
+                       size_t{1952}, size_t{2592}}) {
+        std::vector<uint8_t> msg(len);
+        for (auto &b : msg) b = static_cast<uint8_t>(rng());
+        for (int count : {4, 8, 20, 28}) {
+            const int l = count == 20 ? 5 : count == 28 ? 7 : 4, first = l;
+            std::vector<NttPoly> a(static_cast<size_t>(count)), b(static_cast<size_t>(count));
+            uint8_t hash[64], want[64];
+            expand_a_hashing(a.data(), rho, l, first, count, hash, sizeof hash, msg.data(), len);
+            expand_a(b.data(), rho, l, first, count);
+            keccak::shake256(want, sizeof want, msg.data(), len);
+            ASSERT_EQ(0, std::memcmp(hash, want, sizeof hash)) << len << " " << count;
+            for (int e = 0; e < count; e++)
+                ASSERT_EQ(0, std::memcmp(a[static_cast<size_t>(e)].c, b[static_cast<size_t>(e)].c, sizeof a[0].c))
+                    << len << " " << count << " " << e;
+        }
     }
 }
 

@@ -182,6 +182,76 @@ TEST(NtruSolve, BoundAndScratchLimits) {
     }
 }
 
+// The top level in single words modulo a prime and with big integers give
+// the same F, G (the unique Babai-reduced pair) on Falcon-like and HAWK-like
+// keys of every degree; where the single-word method reports a size limit,
+// the big-integer one still solves.
+TEST(NtruSolve, WordTopAgreesWithBigIntegerTop) {
+    std::mt19937_64 rng(31);
+    int compared = 0;
+    for (unsigned logn = 1; logn <= 10; logn++) {
+        const size_t n = size_t{1} << logn;
+        std::vector<uint8_t> scratch(kv::ntru::scratch_bytes_any_input(logn));
+        const int keys = sanitized() ? 2 : logn <= 8 ? 24 : 6;
+        for (int t = 0; t < keys; t++) {
+            const double sigma = (t & 1) != 0 ? falcon_sigma(logn) : std::sqrt(2.0);
+            auto f = gauss(rng, n, sigma);
+            auto g = gauss(rng, n, sigma);
+            for (int32_t c : {1, 12289}) {
+                std::vector<int16_t> F1(n), G1(n), F2(n), G2(n);
+                auto a = kv::ntru::solve_status_top(logn, f.data(), g.data(), c, 32767, F1.data(), G1.data(), true,
+                                                    scratch.data(), scratch.size());
+                auto b = kv::ntru::solve_status_top(logn, f.data(), g.data(), c, 32767, F2.data(), G2.data(), false,
+                                                    scratch.data(), scratch.size());
+                if (a == kv::ntru::Status::kLimit) {
+                    EXPECT_NE(b, kv::ntru::Status::kLimit) << "logn " << logn;
+                    continue;
+                }
+                ASSERT_EQ(a, b) << "logn " << logn << " c " << c;
+                if (a != kv::ntru::Status::kOk) continue;
+                compared++;
+                EXPECT_EQ(F1, F2) << "logn " << logn << " c " << c;
+                EXPECT_EQ(G1, G2) << "logn " << logn << " c " << c;
+            }
+        }
+    }
+    EXPECT_GT(compared, sanitized() ? 20 : 200);
+}
+
+// The int8 outputs (bounds up to 127) give the int16 outputs' values, with
+// the same verdicts; a bound above 127 is refused.
+TEST(NtruSolve, Int8OutputsMatchInt16) {
+    std::mt19937_64 rng(77);
+    for (unsigned logn : {2u, 6u, 9u, 10u}) {
+        const size_t n = size_t{1} << logn;
+        std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+        int solved = 0;
+        for (int t = 0; t < 6; t++) {
+            auto f = gauss(rng, n, falcon_sigma(logn));
+            auto g = gauss(rng, n, falcon_sigma(logn));
+            for (int32_t c : {1, 12289}) {
+                std::vector<int16_t> F16(n), G16(n);
+                std::vector<int8_t> F8(n, 0x5a), G8(n, 0x5a);
+                const bool a = kv::ntru::solve(logn, f.data(), g.data(), c, 127, F16.data(), G16.data(),
+                                               scratch.data(), scratch.size());
+                const bool b = kv::ntru::solve(logn, f.data(), g.data(), c, 127, F8.data(), G8.data(),
+                                               scratch.data(), scratch.size());
+                ASSERT_EQ(a, b) << "logn " << logn;
+                if (!a) {
+                    EXPECT_TRUE(std::all_of(F8.begin(), F8.end(), [](int8_t v) { return v == 0x5a; }));
+                    continue;
+                }
+                solved++;
+                EXPECT_TRUE(std::equal(F8.begin(), F8.end(), F16.begin()));
+                EXPECT_TRUE(std::equal(G8.begin(), G8.end(), G16.begin()));
+                EXPECT_FALSE(kv::ntru::solve(logn, f.data(), g.data(), c, 128, F8.data(), G8.data(), scratch.data(),
+                                             scratch.size()));
+            }
+        }
+        EXPECT_GT(solved, 0) << "logn " << logn;
+    }
+}
+
 // Extreme and structured inputs: the largest int8 coefficients (sizes near
 // the any-input scratch model's worst case) and units (f = 1, g = 0 or x^k).
 TEST(NtruSolve, ExtremeAndStructuredInputs) {
