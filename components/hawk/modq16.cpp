@@ -121,7 +121,7 @@ void sub_pointwise(uint16_t *a, const uint16_t *b, size_t count) {
     sub_pointwise_portable(a, b, count);
 }
 
-void load8_lower(uint16_t *a, size_t n) {
+void load8_lower_portable(uint16_t *a, size_t n) {
     // Byte i sits at offset i and becomes the word at offset 2i >= i: from the
     // top down, every byte is read before its place is written over.
     const uint8_t *b = reinterpret_cast<const uint8_t *>(a);
@@ -131,7 +131,7 @@ void load8_lower(uint16_t *a, size_t n) {
     }
 }
 
-void load8_upper(uint16_t *a, size_t n) {
+void load8_upper_portable(uint16_t *a, size_t n) {
     // Byte i sits at offset n + i and becomes the word at offset 2i <= n + i:
     // from the bottom up, every byte is read before its place is written over.
     const uint8_t *b = reinterpret_cast<const uint8_t *>(a) + n;
@@ -141,15 +141,47 @@ void load8_upper(uint16_t *a, size_t n) {
     }
 }
 
-void load8(uint16_t *a, const int8_t *src, size_t n) {
+void load8_portable(uint16_t *a, const int8_t *src, size_t n) {
     for (size_t i = 0; i < n; i++) a[i] = from_signed(src[i]);
 }
 
-void intt_to_signed(uint16_t *x, unsigned logn) {
+void centre_scaled_portable(uint16_t *x, unsigned logn) {
     const size_t n = size_t{1} << logn;
-    intt(x, logn);
     const uint32_t c = TABLES.scale[logn];
     int16_t *out = reinterpret_cast<int16_t *>(x);
     for (size_t i = 0; i < n; i++) out[i] = to_signed(mmul(x[i], c));
+}
+
+void load8_lower(uint16_t *a, size_t n) {
+#if KV_HAVE_AVX2_KERNELS
+    if (n % 16 == 0 && cpu::use_avx2()) return q16_load8_lower_avx2(a, n);
+#endif
+    load8_lower_portable(a, n);
+}
+
+void load8_upper(uint16_t *a, size_t n) {
+#if KV_HAVE_AVX2_KERNELS
+    if (n % 16 == 0 && cpu::use_avx2()) return q16_load8_upper_avx2(a, n);
+#endif
+    load8_upper_portable(a, n);
+}
+
+void load8(uint16_t *a, const int8_t *src, size_t n) {
+#if KV_HAVE_AVX2_KERNELS
+    if (n % 16 == 0 && cpu::use_avx2()) return q16_load8_avx2(a, src, n);
+#endif
+    load8_portable(a, src, n);
+}
+
+void centre_scaled(uint16_t *x, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 4 && cpu::use_avx2()) return q16_centre_scaled_avx2(x, logn);
+#endif
+    centre_scaled_portable(x, logn);
+}
+
+void intt_to_signed(uint16_t *x, unsigned logn) {
+    intt(x, logn);
+    centre_scaled(x, logn);
 }
 }  // namespace kv::hawk::q16

@@ -7,7 +7,8 @@
 // Z_q[x]/(x^n + 1), n = 2^logn <= 1024, in the slot order of
 // components/hawk/modp.h. Constant time (no branch or index on values).
 //
-// Kernel entry points (ntt, intt, mul_pointwise, sub) choose the AVX2 kernels
+// Kernel entry points (ntt, intt, mul_pointwise, sub_pointwise, the load8
+// widenings and centre_scaled) choose the AVX2 kernels
 // (native/x86_64/modq16_kernels.h) where the processor has them and the
 // portable twins otherwise; both give identical results.
 #pragma once
@@ -75,6 +76,15 @@ void load8_lower(uint16_t *a, size_t n);
 void load8_upper(uint16_t *a, size_t n);
 // Residues of n signed bytes src into a (a and src do not overlap).
 void load8(uint16_t *a, const int8_t *src, size_t n);
+
+void load8_lower_portable(uint16_t *a, size_t n);
+void load8_upper_portable(uint16_t *a, size_t n);
+void load8_portable(uint16_t *a, const int8_t *src, size_t n);
+
+// x[i] <- to_signed(mmul(x[i], TABLES.scale[logn])) over the 2^logn words of
+// x, written as int16_t: the plain signed coefficients of an intt() output.
+void centre_scaled(uint16_t *x, unsigned logn);
+void centre_scaled_portable(uint16_t *x, unsigned logn);
 
 // x <- intt(x) scaled back and centred: for x = sum of mmul products of
 // forward transforms (each product carries 1/R), writes the signed

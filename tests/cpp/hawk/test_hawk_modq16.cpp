@@ -1,10 +1,12 @@
 // The 16-bit arithmetic modulo q = 61441 of HAWK signing
 // (components/hawk/modq16.h): the AVX2 NTT, inverse NTT and pointwise
 // kernels against their portable twins (zeros, q - 1 everywhere, impulses at
-// every position, random residues; n = 32 ... 1024); the products through the
-// NTT against a schoolbook negacyclic product of small signed polynomials, at
-// the extreme coefficients HAWK signing can reach (f, g at +-b/2, d at the
-// norm bound's corners); and the in-place widenings of signed bytes.
+// every position, 0 / q - 1 by position bit, random residues; n = 32 ...
+// 1024); the products through the NTT against a schoolbook negacyclic
+// product of small signed polynomials, at the extreme coefficients HAWK
+// signing can reach (f, g at +-b/2, d at the norm bound's corners); the
+// widenings of signed bytes (in place too) and the final centring against
+// their portable twins.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,6 +31,14 @@ TEST(HawkModQ16, KernelsMatchPortable) {
             for (uint16_t v : {uint16_t{1}, static_cast<uint16_t>(Q - 1)}) {
                 W x(n, 0);
                 x[i] = v;
+                cases.push_back(x);
+            }
+        // 0 and q - 1 by the bits 0 ... 4 of the position: the extremes
+        // meet in every lane class of the narrow layers' regrouped blocks.
+        for (unsigned bit = 0; bit < 5; bit++)
+            for (bool set : {false, true}) {
+                W x(n);
+                for (size_t i = 0; i < n; i++) x[i] = static_cast<uint16_t>((((i >> bit) & 1) != 0) == set ? Q - 1 : 0);
                 cases.push_back(x);
             }
         for (int k = 0; k < 40; k++) {
@@ -60,6 +70,77 @@ TEST(HawkModQ16, KernelsMatchPortable) {
 #if KV_HAVE_AVX2_KERNELS
             if (cpu::avx2_detected())
                 check(q16_ntt_avx2, q16_intt_avx2, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+#endif
+        }
+    }
+}
+
+// The widenings and the final centring against their portable twins: every
+// byte value at every position class, the byte extremes, random bytes; every
+// residue (in blocks of 1024) and random blocks for the centring.
+TEST(HawkModQ16, WideningAndCentringMatchPortable) {
+    std::mt19937 rng(30720);
+    for (unsigned logn = 4; logn <= 10; logn++) {
+        const size_t n = size_t{1} << logn;
+        std::vector<std::vector<int8_t>> bytes;
+        for (int v : {0, -128, 127, -1, 1}) bytes.emplace_back(n, static_cast<int8_t>(v));
+        for (int shift = 0; shift < 256; shift += 37) {
+            std::vector<int8_t> b(n);
+            for (size_t i = 0; i < n; i++) b[i] = static_cast<int8_t>((i + static_cast<size_t>(shift)) % 256);
+            bytes.push_back(b);
+        }
+        for (int k = 0; k < 8; k++) {
+            std::vector<int8_t> b(n);
+            for (auto &x : b) x = static_cast<int8_t>(rng());
+            bytes.push_back(b);
+        }
+        for (const auto &b : bytes) {
+            W want(n), got(n), lower(n), upper(n);
+            load8_portable(want.data(), b.data(), n);
+            load8(got.data(), b.data(), n);
+            std::memcpy(lower.data(), b.data(), n);
+            std::memcpy(reinterpret_cast<uint8_t *>(upper.data()) + n, b.data(), n);
+            load8_lower(lower.data(), n);
+            load8_upper(upper.data(), n);
+            ASSERT_EQ(want, got) << "load8 logn=" << logn;
+            ASSERT_EQ(want, lower) << "load8_lower logn=" << logn;
+            ASSERT_EQ(want, upper) << "load8_upper logn=" << logn;
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) {
+                W g(n);
+                q16_load8_avx2(g.data(), b.data(), n);
+                ASSERT_EQ(want, g) << "avx2 load8 logn=" << logn;
+                std::memcpy(g.data(), b.data(), n);
+                q16_load8_lower_avx2(g.data(), n);
+                ASSERT_EQ(want, g) << "avx2 load8_lower logn=" << logn;
+                std::memcpy(reinterpret_cast<uint8_t *>(g.data()) + n, b.data(), n);
+                q16_load8_upper_avx2(g.data(), n);
+                ASSERT_EQ(want, g) << "avx2 load8_upper logn=" << logn;
+            }
+#endif
+        }
+        std::vector<W> residues = {W(n, 0), W(n, static_cast<uint16_t>(Q - 1))};
+        for (size_t base = 0; base < Q; base += n) {
+            W x(n);
+            for (size_t i = 0; i < n; i++) x[i] = static_cast<uint16_t>((base + i) % Q);
+            if (logn == 10 || base < 4 * n) residues.push_back(x);
+        }
+        for (int k = 0; k < 8; k++) {
+            W x(n);
+            for (auto &v : x) v = static_cast<uint16_t>(rng() % Q);
+            residues.push_back(x);
+        }
+        for (const W &x : residues) {
+            W want(x), got(x);
+            centre_scaled_portable(want.data(), logn);
+            centre_scaled(got.data(), logn);
+            ASSERT_EQ(want, got) << "centre_scaled logn=" << logn;
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) {
+                W g(x);
+                q16_centre_scaled_avx2(g.data(), logn);
+                ASSERT_EQ(want, g) << "avx2 centre_scaled logn=" << logn;
+            }
 #endif
         }
     }

@@ -17,6 +17,12 @@ void q16_intt_avx2(uint16_t *a, unsigned logn);
 // count a multiple of 16.
 void q16_mul_pointwise_avx2(uint16_t *a, const uint16_t *b, size_t count);
 void q16_sub_pointwise_avx2(uint16_t *a, const uint16_t *b, size_t count);
+// n a multiple of 16.
+void q16_load8_lower_avx2(uint16_t *a, size_t n);
+void q16_load8_upper_avx2(uint16_t *a, size_t n);
+void q16_load8_avx2(uint16_t *a, const int8_t *src, size_t n);
+// logn >= 4.
+void q16_centre_scaled_avx2(uint16_t *x, unsigned logn);
 #endif
 
 }  // namespace kv::hawk::q16
