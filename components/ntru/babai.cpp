@@ -30,11 +30,6 @@ void sub_shifted(Limb *x, size_t w, const Limb *t, size_t wt, unsigned s) {
     }
 }
 
-// Round to nearest (ties to even) for |x| < 2^51, without a library call.
-inline double round_ct(double x) {
-    const double c = 6755399441055744.0;  // 1.5 * 2^52
-    return (x + c) - c;
-}
 
 // Larger (or smaller) of two non-negative doubles without branches: their bit
 // patterns order like the values.

@@ -125,4 +125,11 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
 // Returns kNoSolution when gcd(x, y) != 1, kLimit when the arena is exhausted.
 Status xgcd(Limb *u, Limb *v, size_t uw, const Limb *x, const Limb *y, size_t xw, unsigned xy_bits, Arena &arena);
 
+// Round to nearest (ties to even) for |x| < 2^51, without a library call
+// (the FPU's default rounding does it: no branch, no data-dependent time).
+inline double round_ct(double x) {
+    const double c = 6755399441055744.0;  // 1.5 * 2^52
+    return (x + c) - c;
+}
+
 }  // namespace kv::ntru

@@ -28,11 +28,6 @@ namespace {
 
 using mod31::PrimeTables;
 
-inline double round_ct(double x) {
-    const double c = 6755399441055744.0;  // 1.5 * 2^52
-    return (x + c) - c;
-}
-
 inline int32_t word(const BigPoly &p, size_t i) { return static_cast<int32_t>(p.d[i] << 1) >> 1; }
 
 // c <- FFT of the one-limb polynomial p (exact doubles).

@@ -32,11 +32,6 @@ namespace {
 
 using mod31::PrimeTables;
 
-// Round to nearest (ties to even) for |x| < 2^51, without a library call.
-inline double round_ct(double x) {
-    const double c = 6755399441055744.0;  // 1.5 * 2^52
-    return (x + c) - c;
-}
 
 // a <- NTT of the int8 polynomial src, scaled by R (Montgomery form), so that
 // mmul(x, a[k]) = x a^(k).

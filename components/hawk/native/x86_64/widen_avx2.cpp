@@ -17,32 +17,30 @@ KV_TARGET_AVX2 inline __m256i residues(__m256i v, __m256i p) {
     return _mm256_add_epi32(v, _mm256_and_si256(p, _mm256_srai_epi32(v, 31)));
 }
 
+// a[i] <- op(int16 a[i]) for i < n, in place, sixteen at a time from the top.
+template <class Op>
+KV_TARGET_AVX2 inline void widen16_in_place(uint32_t *a, size_t n, Op op) {
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(a);
+    for (size_t i = n; i > 0;) {
+        i -= 16;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 2 * i));
+        const __m256i lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
+        const __m256i hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i), op(lo));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i + 8), op(hi));
+    }
+}
+
 }  // namespace
 
 KV_TARGET_AVX2 void widen16_residues_avx2(uint32_t *a, size_t n, uint32_t p) {
     const __m256i pv = _mm256_set1_epi32(static_cast<int>(p));
-    const uint8_t *b = reinterpret_cast<const uint8_t *>(a);
-    for (size_t i = n; i > 0;) {
-        i -= 16;
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 2 * i));
-        const __m256i lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
-        const __m256i hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i), residues(lo, pv));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i + 8), residues(hi, pv));
-    }
+    widen16_in_place(a, n, [pv](__m256i v) KV_TARGET_AVX2 { return residues(v, pv); });
 }
 
 KV_TARGET_AVX2 void widen16_shift_avx2(int32_t *a, size_t n, unsigned shift) {
     const __m128i sh = _mm_cvtsi32_si128(static_cast<int>(shift));
-    const uint8_t *b = reinterpret_cast<const uint8_t *>(a);
-    for (size_t i = n; i > 0;) {
-        i -= 16;
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 2 * i));
-        const __m256i lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
-        const __m256i hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i), _mm256_sll_epi32(lo, sh));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i + 8), _mm256_sll_epi32(hi, sh));
-    }
+    widen16_in_place(reinterpret_cast<uint32_t *>(a), n, [sh](__m256i v) KV_TARGET_AVX2 { return _mm256_sll_epi32(v, sh); });
 }
 
 KV_TARGET_AVX2 void w_from_s_avx2(int16_t *a, const uint8_t *h, size_t n) {
