@@ -77,7 +77,7 @@ constexpr size_t scratch_bytes_any_input(unsigned logn) {
 //          is wiped before return.
 // Returns true with (F, G) Babai-reduced against (f, g): the result of Reduce
 // is the same from any starting solution, given exact final rounding, and it
-// equals the Falcon and HAWK reference solvers' output on their keys.
+// equals the F, G of the Falcon and HAWK test vectors' keys.
 // Returns false, leaving F and G untouched, when N(f) and N(g) at degree 1 are
 // not coprime (Algorithm 6 aborts; for c = 1 no solution exists then), when
 // the reduced F, G exceed bound, when the working set exceeds scratch_len, or (never for

@@ -118,7 +118,7 @@ constexpr size_t scratch_model_any_input(unsigned logn) {
 // F and G after the first Babai round, which runs in lifted form (4 n), and
 // Reduce's three FFT buffers (12 n) or the exact products k f, k g that
 // replace them. Deeper levels and the field norms use less (measured: 20 n
-// exactly for random Falcon and HAWK keys and the reference keys, n = 256,
+// exactly for random Falcon and HAWK keys and the test vectors' keys, n = 256,
 // 512 and 1024). Plus 256 bytes for the arena's alignment, or 1 KiB below
 // n = 256, where the deep levels weigh more. A key whose coefficients need a
 // limb more somewhere fails cleanly (key generation then draws again).

@@ -24,6 +24,7 @@
 #include <initializer_list>
 
 #include "common/mod31_tables.h"
+#include "common/secure_zero.h"
 #include "components/ntru/internal.h"
 
 namespace kv::ntru {
@@ -112,12 +113,12 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
             ntt_m8(Y, g, logn, P);
             // Slots k and n-1-k (a root and its inverse) together; in lifted
             // form also k ^ 1 (its negative), for the values of F and G.
+            uint32_t fv[4], gv[4], Fv[4], Gv[4];  // secret: wiped after the loop
             for (size_t k = 0; k < n; k++) {
                 const size_t kr = n - 1 - k;
                 if (lifted ? (k & 1) != 0 || k > kr - 1 : k > kr) continue;  // public index
                 size_t slot[4] = {k, kr, k ^ 1, kr ^ 1};
                 const size_t cnt = lifted ? 4 : 2;
-                uint32_t fv[4], gv[4], Fv[4], Gv[4];
                 for (size_t j = 0; j < cnt; j++) {
                     fv[j] = X[slot[j]];
                     gv[j] = Y[slot[j]];
@@ -144,6 +145,10 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
                     Y[slot[j]] = den;
                 }
             }
+            secure_zero(fv, sizeof fv);
+            secure_zero(gv, sizeof gv);
+            secure_zero(Fv, sizeof Fv);
+            secure_zero(Gv, sizeof Gv);
             arena.release(inner);
         }
         intt_signed(X, logn, P);
