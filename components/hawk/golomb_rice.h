@@ -31,6 +31,20 @@ public:
     }
     // Writes out a last partial byte (zero-padded).
     void flush() { pad_to_byte(); }
+    // 64 bits at once: one 8-byte store when the buffer has room for it.
+    void put_bits64(uint64_t v) {
+        if (byte_ + 8 <= cap_) {
+            const uint64_t out = acc_ | (v << nacc_);  // nacc_ < 32 between calls
+            uint8_t *p = buf_ + byte_;
+            for (unsigned i = 0; i < 8; i++) p[i] = static_cast<uint8_t>(out >> (8 * i));
+            byte_ += 8;
+            pos_ += 64;
+            acc_ = (v >> 1) >> (63 - nacc_);  // the top nacc_ bits of v
+        } else {
+            put_bits(static_cast<uint32_t>(v), 32);
+            put_bits(static_cast<uint32_t>(v >> 32), 32);
+        }
+    }
     size_t bit_pos() const { return pos_; }
     [[nodiscard]] bool overflow() const { return overflow_; }
 
@@ -47,7 +61,9 @@ private:
     }
     void emit32() {
         if (byte_ + 4 <= cap_) {
-            for (unsigned i = 0; i < 4; i++) buf_[byte_ + i] = static_cast<uint8_t>(acc_ >> (8 * i));
+            const uint64_t a = acc_;
+            uint8_t *p = buf_ + byte_;
+            for (unsigned i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(a >> (8 * i));
             byte_ += 4;
             acc_ >>= 32;
             nacc_ -= 32;
@@ -96,7 +112,7 @@ private:
 };
 
 // Encodes a[0..k) (k a multiple of 8, values in [-2^L, 2^L - 1] with
-// L - low <= 16, which the caller guarantees) with `low` low bits.
+// low <= 16 and L - low <= 5, which the caller guarantees) with `low` low bits.
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 
 // Decodes k values (k a multiple of 8, starting at a byte boundary) with
