@@ -130,6 +130,48 @@ TEST(HawkTwins, SamplerMatchesPortable) {
     }
 }
 
+// Tables of other shapes than HAWK's (the AVX2 kernel picks its limb
+// counts from the table data): every entry with a high part, every entry
+// below 2^32, all zero, entries at the limb extremes (a 31-bit middle limb of
+// all ones, a low limb of all ones, the largest high part), and random mixes
+// of those shapes; the two tables of a pair differ in shape.
+TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
+    std::mt19937_64 rng(77);
+    using Table = std::vector<Cdt>;
+    auto shaped = [&](int shape) {
+        Table tab(CDT_LEN);
+        for (size_t e = 0; e < CDT_LEN; e++) {
+            const uint64_t r = rng() & 0x7FFFFFFFFFFFFFFFULL;
+            int s = shape == 4 ? static_cast<int>(rng() % 4) : shape;
+            switch (s) {
+                case 0: tab[e] = {static_cast<uint32_t>(1 + rng() % 0x7FFF), r}; break;  // high part
+                case 1: tab[e] = {0, r & 0xFFFFFFFFULL}; break;                            // below 2^32
+                case 2: tab[e] = {0, 0}; break;
+                default: {
+                    const uint64_t lo[3] = {0x7FFFFFFF00000000ULL | (r & 0xFFFFFFFFULL), 0x7FFFFFFFFFFFFFFFULL,
+                                            (r & 0x7FFFFFFF00000000ULL) | 0xFFFFFFFFULL};
+                    tab[e] = {static_cast<uint32_t>(rng() % 2) * 0x7FFFu, lo[rng() % 3]};
+                }
+            }
+        }
+        return tab;
+    };
+    for (int s0 = 0; s0 < 5; s0++)
+        for (int s1 : {s0, (s0 + 2) % 5}) {
+            const Table t0 = shaped(s0), t1 = shaped(s1);
+            const std::vector<Group> cs = sampler_cases(t0.data(), t1.data());
+            for (uint16_t tbits : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x5A5A}}) {
+                const uint8_t tb[2] = {static_cast<uint8_t>(tbits), static_cast<uint8_t>(tbits >> 8)};
+                for (size_t c = 0; c < cs.size(); c++) {
+                    int8_t want[16], got[16];
+                    sample_groups_portable(cs[c].w, tb, 1, t0.data(), t1.data(), want);
+                    sample_groups(cs[c].w, tb, 1, t0.data(), t1.data(), got);
+                    ASSERT_EQ(0, std::memcmp(want, got, 16)) << "shapes " << s0 << " " << s1 << " case " << c;
+                }
+            }
+        }
+}
+
 TEST(HawkTwins, Gf2ProductsMatchPortable) {
     std::mt19937_64 rng(2);
     for (size_t nw : {size_t{8}, size_t{16}}) {
