@@ -133,8 +133,9 @@ TEST(HawkTwins, SamplerMatchesPortable) {
 // Tables of other shapes than HAWK's (the AVX2 kernel picks its limb
 // counts from the table data): every entry with a high part, every entry
 // below 2^32, all zero, entries at the limb extremes (a 31-bit middle limb of
-// all ones, a low limb of all ones, the largest high part), and random mixes
-// of those shapes; the two tables of a pair differ in shape.
+// all ones, a low limb of all ones, the largest high part), random mixes of
+// those shapes, and high parts followed by middle limbs of all ones without
+// a high part; the two tables of a pair differ in shape.
 TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
     std::mt19937_64 rng(77);
     using Table = std::vector<Cdt>;
@@ -143,6 +144,14 @@ TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
         for (size_t e = 0; e < CDT_LEN; e++) {
             const uint64_t r = rng() & 0x7FFFFFFFFFFFFFFFULL;
             int s = shape == 4 ? static_cast<int>(rng() % 4) : shape;
+            if (shape == 5) {  // high parts, then middle limbs of all ones without one
+                if (e < 4) {
+                    s = 0;
+                } else {
+                    tab[e] = {0, 0x7FFFFFFF00000000ULL | (e % 2 != 0 ? 0xFFFFFFFFULL : r & 0xFFFFFFFFULL)};
+                    continue;
+                }
+            }
             switch (s) {
                 case 0: tab[e] = {static_cast<uint32_t>(1 + rng() % 0x7FFF), r}; break;  // high part
                 case 1: tab[e] = {0, r & 0xFFFFFFFFULL}; break;                            // below 2^32
@@ -156,8 +165,8 @@ TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
         }
         return tab;
     };
-    for (int s0 = 0; s0 < 5; s0++)
-        for (int s1 : {s0, (s0 + 2) % 5}) {
+    for (int s0 = 0; s0 < 6; s0++)
+        for (int s1 : {s0, (s0 + 2) % 6}) {
             const Table t0 = shaped(s0), t1 = shaped(s1);
             const std::vector<Group> cs = sampler_cases(t0.data(), t1.data());
             for (uint16_t tbits : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x5A5A}}) {
