@@ -22,11 +22,13 @@ inline constexpr uint32_t QINV = 4097;  // q^-1 mod 2^16
 static_assert((Q * QINV) % 65536 == 1);
 
 // Twiddles: gm[k] = zeta^rev10(k) R, igm[k] = zeta^-rev10(k) R (mod q) for a
-// primitive 2048-th root zeta; a table serves every logn <= 10. scale[logn]
-// = R^2 / 2^logn mod q: for v = intt of slot products that each carry 1/R,
-// mmul(v, scale[logn]) is the plain coefficient.
+// primitive 2048-th root zeta; a table serves every logn <= 10. gmq, igmq:
+// the same times q^-1 modulo 2^16 (the Montgomery factor of a product by a
+// twiddle, ready). scale[logn] = R^2 / 2^logn mod q: for v = intt of slot
+// products that each carry 1/R, mmul(v, scale[logn]) is the plain
+// coefficient.
 struct Tables {
-    uint16_t gm[1024], igm[1024], scale[11];
+    uint16_t gm[1024], igm[1024], gmq[1024], igmq[1024], scale[11];
 };
 extern const Tables TABLES;
 

@@ -68,8 +68,15 @@ TEST(HawkModQ16, KernelsMatchPortable) {
             };
             check(ntt, intt, mul_pointwise, sub_pointwise, "entry point");
 #if KV_HAVE_AVX2_KERNELS
-            if (cpu::avx2_detected())
-                check(q16_ntt_avx2, q16_intt_avx2, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+            if (cpu::avx2_detected()) {
+                // The AVX2 transforms take logn >= 7 (the entry points keep
+                // the portable ones below that).
+                if (logn >= 7) {
+                    check(q16_ntt_avx2, q16_intt_avx2, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+                } else {
+                    check(ntt_portable, intt_portable, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+                }
+            }
 #endif
         }
     }

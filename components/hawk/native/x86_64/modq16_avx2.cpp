@@ -1,13 +1,17 @@
 // NTT and pointwise arithmetic modulo q = 61441 in AVX2 (twins of the
 // portable kernels of components/hawk/modq16.h): sixteen residues per
 // register, Montgomery products from the unsigned 16-bit high and low
-// products, sums and differences corrected by unsigned comparisons. Each
-// butterfly computes exactly what the portable one does (canonical residues
-// in [0, q)), so the results are identical. Layers whose butterflies span 16
-// words or more take whole registers; the spans 8, 4, 2 and 1 run together on
-// blocks of 32 words, regrouped between layers so that every lane of every
-// product and sum holds a useful butterfly. The widenings of signed bytes and
-// the final scaling and centring take 16 words per step.
+// products (by a twiddle, its Montgomery factor q^-1 w mod 2^16 comes from a
+// table, which saves a product), sums and differences corrected by unsigned
+// comparisons. Each butterfly computes exactly what the portable one does
+// (canonical residues in [0, q)), so the results are identical. The layers
+// of groups of 256 words or more go two at a time through memory (radix 4);
+// the spans 32 ... 1 run together on blocks of 128 words held in eight
+// registers, layer by layer across four blocks of 32 so that their chains of
+// dependent products overlap; within a block of 32 the spans 8, 4, 2 and 1
+// are regrouped between layers so that every lane of every product and sum
+// holds a useful butterfly. The widenings of signed bytes and the final
+// scaling and centring take 16 words per step.
 #include "components/hawk/native/x86_64/modq16_kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
@@ -27,6 +31,15 @@ KV_TARGET_AVX2 inline __m256i vmmul(__m256i a, __m256i b, const V &c) {
     const __m256i lo = _mm256_mullo_epi16(a, b);
     const __m256i m = _mm256_mullo_epi16(lo, c.qinv);
     const __m256i mq = _mm256_mulhi_epu16(m, c.q);
+    const __m256i ge = _mm256_cmpeq_epi16(_mm256_max_epu16(hi, mq), hi);  // hi >= mq
+    return _mm256_add_epi16(_mm256_sub_epi16(hi, mq), _mm256_andnot_si256(ge, c.q));
+}
+
+// a * w / R mod q for a twiddle w with wq = w q^-1 mod 2^16 (the Montgomery
+// factor m = a w q^-1 mod 2^16 in one product): the same value as vmmul.
+KV_TARGET_AVX2 inline __m256i vmmul_tw(__m256i a, __m256i w, __m256i wq, const V &c) {
+    const __m256i hi = _mm256_mulhi_epu16(a, w);
+    const __m256i mq = _mm256_mulhi_epu16(_mm256_mullo_epi16(a, wq), c.q);
     const __m256i ge = _mm256_cmpeq_epi16(_mm256_max_epu16(hi, mq), hi);  // hi >= mq
     return _mm256_add_epi16(_mm256_sub_epi16(hi, mq), _mm256_andnot_si256(ge, c.q));
 }
@@ -96,99 +109,195 @@ KV_TARGET_AVX2 inline __m256i tw(const uint16_t *w) {
     }
 }
 
-template <unsigned H>
-KV_TARGET_AVX2 inline void ntt_bf(__m256i &x, __m256i &y, const uint16_t *gm, size_t n, size_t base, const V &c) {
-    const __m256i t = vmmul(y, tw<H>(gm + (n + base) / (2 * H)), c);
+// Butterflies with the twiddle w (and its Montgomery factor wq) in every lane.
+KV_TARGET_AVX2 inline void fwd_bf(__m256i &x, __m256i &y, __m256i w, __m256i wq, const V &c) {
+    const __m256i t = vmmul_tw(y, w, wq, c);
     y = vsub(x, t, c);
     x = vadd(x, t, c);
 }
-
-template <unsigned H>
-KV_TARGET_AVX2 inline void intt_bf(__m256i &x, __m256i &y, const uint16_t *igm, size_t n, size_t base, const V &c) {
-    const __m256i d = vmmul(vsub(x, y, c), tw<H>(igm + (n + base) / (2 * H)), c);
+KV_TARGET_AVX2 inline void inv_bf(__m256i &x, __m256i &y, __m256i w, __m256i wq, const V &c) {
+    const __m256i d = vmmul_tw(vsub(x, y, c), w, wq, c);
     x = vadd(x, y, c);
     y = d;
 }
 
-// The forward layers of spans 8, 4, 2, 1 on each block of 32 words.
-KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const uint16_t *gm, const V &c) {
-    for (size_t b = 0; b < n; b += 32) {
-        __m256i x = ld(a + b), y = ld(a + b + 16);
-        regroup<8>(x, y);
-        ntt_bf<8>(x, y, gm, n, b, c);
-        regroup<4>(x, y);
-        ntt_bf<4>(x, y, gm, n, b, c);
-        regroup<2>(x, y);
-        ntt_bf<2>(x, y, gm, n, b, c);
-        regroup<1>(x, y);
-        ntt_bf<1>(x, y, gm, n, b, c);
-        regroup<1>(x, y);
-        regroup<2>(x, y);
-        regroup<4>(x, y);
-        regroup<8>(x, y);
-        st(a + b, x);
-        st(a + b + 16, y);
+// The twiddle k of a table and its Montgomery factor, in every lane.
+KV_TARGET_AVX2 inline __m256i bc(const uint16_t *t, size_t k) { return _mm256_set1_epi16(static_cast<short>(t[k])); }
+
+template <unsigned H>
+KV_TARGET_AVX2 inline void ntt_bf(__m256i &x, __m256i &y, size_t n, size_t base, const V &c) {
+    const size_t k = (n + base) / (2 * H);
+    fwd_bf(x, y, tw<H>(TABLES.gm + k), tw<H>(TABLES.gmq + k), c);
+}
+
+template <unsigned H>
+KV_TARGET_AVX2 inline void intt_bf(__m256i &x, __m256i &y, size_t n, size_t base, const V &c) {
+    const size_t k = (n + base) / (2 * H);
+    inv_bf(x, y, tw<H>(TABLES.igm + k), tw<H>(TABLES.igmq + k), c);
+}
+
+// Four blocks of 32 words (128 words), the pairs (x[p], y[p]) at base + 32p.
+struct Quad {
+    __m256i x[4], y[4];
+};
+
+// The forward layer of span H (8, 4, 2 or 1) on the four blocks, layer by
+// layer across them, so that their chains of dependent products overlap.
+template <unsigned H>
+KV_TARGET_AVX2 inline void ntt_layer4(Quad &r, size_t n, size_t base, const V &c) {
+    for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
+    for (unsigned p = 0; p < 4; p++) ntt_bf<H>(r.x[p], r.y[p], n, base + 32 * p, c);
+}
+template <unsigned H>
+KV_TARGET_AVX2 inline void intt_layer4(Quad &r, size_t n, size_t base, const V &c) {
+    for (unsigned p = 0; p < 4; p++) intt_bf<H>(r.x[p], r.y[p], n, base + 32 * p, c);
+    for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
+}
+template <unsigned H>
+KV_TARGET_AVX2 inline void regroup4(Quad &r) {
+    for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
+}
+
+// The forward layers of spans 32, 16, 8, 4, 2, 1 on each block of 128 words.
+KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const V &c) {
+    for (size_t b = 0; b < n; b += 128) {
+        Quad r;
+        for (unsigned p = 0; p < 4; p++) {
+            r.x[p] = ld(a + b + 32 * p);
+            r.y[p] = ld(a + b + 32 * p + 16);
+        }
+        // Span 32: groups of 64 words; span 16: groups of 32.
+        const size_t k = (n + b) / 64;
+        for (unsigned p = 0; p < 4; p += 2) {
+            const __m256i w = bc(TABLES.gm, k + p / 2), wq = bc(TABLES.gmq, k + p / 2);
+            fwd_bf(r.x[p], r.x[p + 1], w, wq, c);
+            fwd_bf(r.y[p], r.y[p + 1], w, wq, c);
+        }
+        for (unsigned p = 0; p < 4; p++) fwd_bf(r.x[p], r.y[p], bc(TABLES.gm, 2 * k + p), bc(TABLES.gmq, 2 * k + p), c);
+        ntt_layer4<8>(r, n, b, c);
+        ntt_layer4<4>(r, n, b, c);
+        ntt_layer4<2>(r, n, b, c);
+        ntt_layer4<1>(r, n, b, c);
+        regroup4<1>(r);
+        regroup4<2>(r);
+        regroup4<4>(r);
+        regroup4<8>(r);
+        for (unsigned p = 0; p < 4; p++) {
+            st(a + b + 32 * p, r.x[p]);
+            st(a + b + 32 * p + 16, r.y[p]);
+        }
     }
 }
 
-// The inverse layers of spans 1, 2, 4, 8 on each block of 32 words.
-KV_TARGET_AVX2 void intt_narrow(uint16_t *a, size_t n, const uint16_t *igm, const V &c) {
-    for (size_t b = 0; b < n; b += 32) {
-        __m256i x = ld(a + b), y = ld(a + b + 16);
-        regroup<8>(x, y);
-        regroup<4>(x, y);
-        regroup<2>(x, y);
-        regroup<1>(x, y);
-        intt_bf<1>(x, y, igm, n, b, c);
-        regroup<1>(x, y);
-        intt_bf<2>(x, y, igm, n, b, c);
-        regroup<2>(x, y);
-        intt_bf<4>(x, y, igm, n, b, c);
-        regroup<4>(x, y);
-        intt_bf<8>(x, y, igm, n, b, c);
-        regroup<8>(x, y);
-        st(a + b, x);
-        st(a + b + 16, y);
+// The inverse layers of spans 1, 2, 4, 8, 16, 32 on each block of 128 words.
+KV_TARGET_AVX2 void intt_narrow(uint16_t *a, size_t n, const V &c) {
+    for (size_t b = 0; b < n; b += 128) {
+        Quad r;
+        for (unsigned p = 0; p < 4; p++) {
+            r.x[p] = ld(a + b + 32 * p);
+            r.y[p] = ld(a + b + 32 * p + 16);
+        }
+        regroup4<8>(r);
+        regroup4<4>(r);
+        regroup4<2>(r);
+        regroup4<1>(r);
+        intt_layer4<1>(r, n, b, c);
+        intt_layer4<2>(r, n, b, c);
+        intt_layer4<4>(r, n, b, c);
+        intt_layer4<8>(r, n, b, c);
+        const size_t k = (n + b) / 64;
+        for (unsigned p = 0; p < 4; p++)
+            inv_bf(r.x[p], r.y[p], bc(TABLES.igm, 2 * k + p), bc(TABLES.igmq, 2 * k + p), c);
+        for (unsigned p = 0; p < 4; p += 2) {
+            const __m256i w = bc(TABLES.igm, k + p / 2), wq = bc(TABLES.igmq, k + p / 2);
+            inv_bf(r.x[p], r.x[p + 1], w, wq, c);
+            inv_bf(r.y[p], r.y[p + 1], w, wq, c);
+        }
+        for (unsigned p = 0; p < 4; p++) {
+            st(a + b + 32 * p, r.x[p]);
+            st(a + b + 32 * p + 16, r.y[p]);
+        }
     }
 }
 
 }  // namespace
 
+// The forward NTT: the layers of groups of t >= 256 words two at a time
+// (each 4-tuple a[j], a[j + t/4], a[j + t/2], a[j + 3t/4] through both), a
+// last one of groups of 128 alone when their number is odd, then the narrow
+// layers on blocks of 128 words.
 KV_TARGET_AVX2 void q16_ntt_avx2(uint16_t *a, unsigned logn) {
     const V c = consts();
     const size_t n = size_t{1} << logn;
-    const uint16_t *gm = TABLES.gm;
+    const uint16_t *gm = TABLES.gm, *gmq = TABLES.gmq;
     size_t t = n, groups = 1;
-    for (; t >= 32; groups <<= 1, t >>= 1) {
-        const size_t ht = t >> 1;
+    for (; t >= 256; groups <<= 2, t >>= 2) {
+        const size_t q4 = t >> 2;
         for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
-            const __m256i s = _mm256_set1_epi16(static_cast<short>(gm[groups + i]));
-            for (size_t j = j1; j < j1 + ht; j += 16) {
-                const __m256i u = ld(a + j);
-                const __m256i v = vmmul(ld(a + j + ht), s, c);
-                st(a + j, vadd(u, v, c));
-                st(a + j + ht, vsub(u, v, c));
+            const __m256i s1 = bc(gm, groups + i), s1q = bc(gmq, groups + i);
+            const __m256i s2 = bc(gm, 2 * (groups + i)), s2q = bc(gmq, 2 * (groups + i));
+            const __m256i s3 = bc(gm, 2 * (groups + i) + 1), s3q = bc(gmq, 2 * (groups + i) + 1);
+            for (size_t j = j1; j < j1 + q4; j += 16) {
+                __m256i x0 = ld(a + j), x1 = ld(a + j + q4), x2 = ld(a + j + 2 * q4), x3 = ld(a + j + 3 * q4);
+                fwd_bf(x0, x2, s1, s1q, c);
+                fwd_bf(x1, x3, s1, s1q, c);
+                fwd_bf(x0, x1, s2, s2q, c);
+                fwd_bf(x2, x3, s3, s3q, c);
+                st(a + j, x0);
+                st(a + j + q4, x1);
+                st(a + j + 2 * q4, x2);
+                st(a + j + 3 * q4, x3);
             }
         }
     }
-    ntt_narrow(a, n, gm, c);
+    if (t == 128) {
+        for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
+            const __m256i s = bc(gm, groups + i), sq = bc(gmq, groups + i);
+            for (size_t j = j1; j < j1 + 64; j += 16) {
+                __m256i u = ld(a + j), v = ld(a + j + 64);
+                fwd_bf(u, v, s, sq, c);
+                st(a + j, u);
+                st(a + j + 64, v);
+            }
+        }
+    }
+    ntt_narrow(a, n, c);
 }
 
+// The inverse NTT: the narrow layers, then those of groups of 2t >= 256
+// words two at a time (and a last one alone).
 KV_TARGET_AVX2 void q16_intt_avx2(uint16_t *a, unsigned logn) {
     const V c = consts();
     const size_t n = size_t{1} << logn;
-    const uint16_t *igm = TABLES.igm;
-    intt_narrow(a, n, igm, c);
-    size_t t = 16, groups = n / 16;
-    for (; groups > 1; groups >>= 1, t <<= 1) {
-        const size_t hm = groups >> 1, dt = t << 1;
-        for (size_t i = 0, j1 = 0; i < hm; i++, j1 += dt) {
-            const __m256i s = _mm256_set1_epi16(static_cast<short>(igm[hm + i]));
+    const uint16_t *igm = TABLES.igm, *igmq = TABLES.igmq;
+    intt_narrow(a, n, c);
+    size_t t = 64, groups = n / 64;  // pairs (j, j + t) in groups of 2t
+    for (; groups >= 4; groups >>= 2, t <<= 2) {
+        const size_t hm = groups >> 1, dt = t << 2;
+        for (size_t i = 0, j1 = 0; i < hm / 2; i++, j1 += dt) {
+            const __m256i s1 = bc(igm, hm + 2 * i), s1q = bc(igmq, hm + 2 * i);
+            const __m256i s2 = bc(igm, hm + 2 * i + 1), s2q = bc(igmq, hm + 2 * i + 1);
+            const __m256i s3 = bc(igm, hm / 2 + i), s3q = bc(igmq, hm / 2 + i);
             for (size_t j = j1; j < j1 + t; j += 16) {
-                const __m256i u = ld(a + j), v = ld(a + j + t);
-                st(a + j, vadd(u, v, c));
-                st(a + j + t, vmmul(vsub(u, v, c), s, c));
+                __m256i x0 = ld(a + j), x1 = ld(a + j + t), x2 = ld(a + j + 2 * t), x3 = ld(a + j + 3 * t);
+                inv_bf(x0, x1, s1, s1q, c);
+                inv_bf(x2, x3, s2, s2q, c);
+                inv_bf(x0, x2, s3, s3q, c);
+                inv_bf(x1, x3, s3, s3q, c);
+                st(a + j, x0);
+                st(a + j + t, x1);
+                st(a + j + 2 * t, x2);
+                st(a + j + 3 * t, x3);
             }
+        }
+    }
+    if (groups == 2) {
+        const __m256i s = bc(igm, 1), sq = bc(igmq, 1);
+        for (size_t j = 0; j < t; j += 16) {
+            __m256i u = ld(a + j), v = ld(a + j + t);
+            inv_bf(u, v, s, sq, c);
+            st(a + j, u);
+            st(a + j + t, v);
         }
     }
 }

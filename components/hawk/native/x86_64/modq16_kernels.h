@@ -11,7 +11,7 @@
 namespace kv::hawk::q16 {
 
 #if KV_HAVE_AVX2_KERNELS
-// logn >= 5.
+// logn >= 7.
 void q16_ntt_avx2(uint16_t *a, unsigned logn);
 void q16_intt_avx2(uint16_t *a, unsigned logn);
 // count a multiple of 16.
