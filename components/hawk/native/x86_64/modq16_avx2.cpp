@@ -141,16 +141,59 @@ struct Quad {
     __m256i x[4], y[4];
 };
 
-// The forward layer of span H (8, 4, 2 or 1) on the four blocks, layer by
-// layer across them, so that their chains of dependent products overlap.
+// Four butterflies at once, step by step across them (the products of one
+// step are independent, so that they issue together instead of waiting on
+// each other's chains): forward (x, y) <- (x + y w, x - y w) and inverse
+// (x, y) <- (x + y, (x - y) w), the same values as fwd_bf and inv_bf.
+KV_TARGET_AVX2 inline void mmul4(__m256i *t, const __m256i *w, const __m256i *wq, const V &c) {
+    __m256i hi[4], mq[4];
+    for (unsigned p = 0; p < 4; p++) hi[p] = _mm256_mulhi_epu16(t[p], w[p]);
+    for (unsigned p = 0; p < 4; p++) mq[p] = _mm256_mullo_epi16(t[p], wq[p]);
+    for (unsigned p = 0; p < 4; p++) mq[p] = _mm256_mulhi_epu16(mq[p], c.q);
+    for (unsigned p = 0; p < 4; p++) {
+        const __m256i ge = _mm256_cmpeq_epi16(_mm256_max_epu16(hi[p], mq[p]), hi[p]);
+        t[p] = _mm256_add_epi16(_mm256_sub_epi16(hi[p], mq[p]), _mm256_andnot_si256(ge, c.q));
+    }
+}
+KV_TARGET_AVX2 inline void fwd_bf4(__m256i *x, __m256i *y, const __m256i *w, const __m256i *wq, const V &c) {
+    __m256i t[4] = {y[0], y[1], y[2], y[3]};
+    mmul4(t, w, wq, c);
+    for (unsigned p = 0; p < 4; p++) {
+        y[p] = vsub(x[p], t[p], c);
+        x[p] = vadd(x[p], t[p], c);
+    }
+}
+KV_TARGET_AVX2 inline void inv_bf4(__m256i *x, __m256i *y, const __m256i *w, const __m256i *wq, const V &c) {
+    __m256i d[4];
+    for (unsigned p = 0; p < 4; p++) {
+        d[p] = vsub(x[p], y[p], c);
+        x[p] = vadd(x[p], y[p], c);
+    }
+    mmul4(d, w, wq, c);
+    for (unsigned p = 0; p < 4; p++) y[p] = d[p];
+}
+
+// The forward layer of span H (8, 4, 2 or 1) on the four blocks.
 template <unsigned H>
 KV_TARGET_AVX2 inline void ntt_layer4(Quad &r, size_t n, size_t base, const V &c) {
-    for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
-    for (unsigned p = 0; p < 4; p++) ntt_bf<H>(r.x[p], r.y[p], n, base + 32 * p, c);
+    __m256i w[4], wq[4];
+    for (unsigned p = 0; p < 4; p++) {
+        regroup<H>(r.x[p], r.y[p]);
+        const size_t k = (n + base + 32 * p) / (2 * H);
+        w[p] = tw<H>(TABLES.gm + k);
+        wq[p] = tw<H>(TABLES.gmq + k);
+    }
+    fwd_bf4(r.x, r.y, w, wq, c);
 }
 template <unsigned H>
 KV_TARGET_AVX2 inline void intt_layer4(Quad &r, size_t n, size_t base, const V &c) {
-    for (unsigned p = 0; p < 4; p++) intt_bf<H>(r.x[p], r.y[p], n, base + 32 * p, c);
+    __m256i w[4], wq[4];
+    for (unsigned p = 0; p < 4; p++) {
+        const size_t k = (n + base + 32 * p) / (2 * H);
+        w[p] = tw<H>(TABLES.igm + k);
+        wq[p] = tw<H>(TABLES.igmq + k);
+    }
+    inv_bf4(r.x, r.y, w, wq, c);
     for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
 }
 template <unsigned H>
