@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "common/cpu.h"
+#include "components/hawk/native/x86_64/golomb_kernels.h"
+
 namespace kv::hawk {
 
 uint64_t BitReader::window() const {
@@ -31,41 +34,6 @@ bool BitReader::skip_zero_pad() {
 }
 
 namespace {
-
-// Gathers bits in a local 64-bit word (kept in a register, unlike the
-// writer's fields, which its byte stores may alias) and hands whole 64-bit
-// words to the writer.
-class BitGather {
-public:
-    explicit BitGather(BitWriter &w) : w_(w) {}
-    // v < 2^count, count <= 64.
-    void put(uint64_t v, unsigned count) {
-        acc_ |= v << n_;
-        const unsigned t = n_ + count;
-        if (t >= 64) {
-            w_.put_bits64(acc_);
-            acc_ = (v >> 1) >> (63 - n_);  // the bits of v past the word
-            n_ = t - 64;
-        } else {
-            n_ = t;
-        }
-    }
-    void finish() {
-        if (n_ >= 32) {
-            w_.put_bits(static_cast<uint32_t>(acc_), 32);
-            acc_ >>= 32;
-            n_ -= 32;
-        }
-        if (n_ != 0) w_.put_bits(static_cast<uint32_t>(acc_), n_);
-        acc_ = 0;
-        n_ = 0;
-    }
-
-private:
-    BitWriter &w_;
-    uint64_t acc_ = 0;
-    unsigned n_ = 0;
-};
 
 // Four 16-bit values in the lanes of a word (lane j = a[j]).
 inline uint64_t lanes4(const int16_t *a) {
@@ -98,7 +66,7 @@ inline uint64_t low_parts4(uint64_t m, unsigned low) {
 
 }  // namespace
 
-void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
+void gr_encode_portable(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
     BitGather g(w);
     // Sign bits, 64 to a word where k allows, then 8 at a time.
     size_t i = 0;
@@ -139,6 +107,13 @@ void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
         }
     }
     g.finish();
+}
+
+void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
+#if KV_HAVE_AVX2_KERNELS
+    if (k % 32 == 0 && cpu::use_avx2()) return gr_encode_avx2(w, a, k, low);
+#endif
+    gr_encode_portable(w, a, k, low);
 }
 
 }  // namespace kv::hawk

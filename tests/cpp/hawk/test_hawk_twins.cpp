@@ -21,6 +21,8 @@
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/fxfft.h"
+#include "components/hawk/golomb_rice.h"
+#include "components/hawk/native/x86_64/golomb_kernels.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
@@ -178,6 +180,72 @@ TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
                     ASSERT_EQ(0, std::memcmp(want, got, 16)) << "shapes " << s0 << " " << s1 << " case " << c;
                 }
             }
+        }
+}
+
+// Golomb-Rice encoding, AVX2 twin against the portable encoder: the same
+// bytes, bit position and overflow flag, for each (low, L) of the HAWK
+// fields and two others, k = 32 ... 1024, on zeros, every value at its
+// largest or smallest, alternating extremes, single extremes at the block
+// edges, random values and random values mostly at the largest magnitudes
+// (the longest unary codes), each from a byte-aligned and an unaligned start
+// and into a buffer one byte too short.
+TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
+    std::mt19937 rng(531);
+    struct Field { unsigned low, L; } fields[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}, {3, 8}};
+    for (const Field f : fields)
+        for (size_t k : {size_t{32}, size_t{256}, size_t{512}, size_t{1024}}) {
+            const int32_t hi = (1 << f.L) - 1, lo = -(1 << f.L);
+            std::vector<std::vector<int16_t>> cases;
+            for (int32_t v : {0, hi, lo}) cases.emplace_back(k, static_cast<int16_t>(v));
+            std::vector<int16_t> alt(k);
+            for (size_t i = 0; i < k; i++) alt[i] = static_cast<int16_t>(i % 2 != 0 ? hi : lo);
+            cases.push_back(alt);
+            for (size_t at : {size_t{0}, size_t{3}, size_t{15}, size_t{16}, k - 1})
+                for (int32_t v : {hi, lo}) {
+                    std::vector<int16_t> x(k, 0);
+                    x[at] = static_cast<int16_t>(v);
+                    cases.push_back(x);
+                }
+            for (int r = 0; r < 4; r++) {
+                std::vector<int16_t> x(k), y(k);
+                for (size_t i = 0; i < k; i++) {
+                    x[i] = static_cast<int16_t>(static_cast<int32_t>(rng() % (2u << f.L)) + lo);
+                    y[i] = static_cast<int16_t>(rng() % 4 != 0 ? (rng() % 2 != 0 ? hi : lo) : x[i]);
+                }
+                cases.push_back(x);
+                cases.push_back(y);
+            }
+            for (size_t c = 0; c < cases.size(); c++)
+                for (unsigned lead : {0u, 3u})
+                    for (bool short_buf : {false, true}) {
+                        const size_t bits = lead + k * (f.low + 2 + (1u << (f.L - f.low)));
+                        size_t cap = (bits + 7) / 8;
+                        if (short_buf) {
+                            std::vector<uint8_t> tmp(cap);
+                            BitWriter w(tmp.data(), cap);
+                            w.put_bits(5, lead);
+                            gr_encode_portable(w, cases[c].data(), k, f.low);
+                            w.flush();
+                            cap = w.bit_pos() / 8 - 1;
+                        }
+                        auto run = [&](void (*enc)(BitWriter &, const int16_t *, size_t, unsigned)) {
+                            std::vector<uint8_t> buf(cap + 8, 0xA5);
+                            BitWriter w(buf.data(), cap);
+                            w.put_bits(5, lead);
+                            enc(w, cases[c].data(), k, f.low);
+                            w.flush();
+                            return std::make_tuple(buf, w.bit_pos(), w.overflow());
+                        };
+                        const auto want = run(gr_encode_portable);
+                        ASSERT_EQ(std::get<2>(want), short_buf);
+                        ASSERT_EQ(want, run(gr_encode)) << "entry point " << f.low << " " << k << " case " << c;
+#if KV_HAVE_AVX2_KERNELS
+                        if (cpu::avx2_detected()) {
+                            ASSERT_EQ(want, run(gr_encode_avx2)) << "avx2 " << f.low << " " << k << " case " << c;
+                        }
+#endif
+                    }
         }
 }
 
