@@ -141,4 +141,13 @@ void Shake256x4::squeeze_words(uint64_t *out, size_t nw) {
     }
 }
 
+const uint64_t *Shake256x4::squeeze_view(size_t *avail) {
+    if (pos_ >= SHAKE256_RATE) {
+        f1600x4(s_);
+        pos_ = 0;
+    }
+    *avail = (SHAKE256_RATE - pos_) / 8;
+    return s_.lane[pos_ / 8];
+}
+
 }  // namespace kv::keccak

@@ -34,7 +34,8 @@ struct Tab {
     size_t n3, n2;  // entries [0, n3) compare three limbs, [n3, n2) two, the rest one
 };
 
-void make_tab(const Cdt *t0, const Cdt *t1, Tab &tab) {
+constexpr Tab make_tab(const Cdt *t0, const Cdt *t1) {
+    Tab tab{};
     size_t n3 = 0, n2 = 0;
     for (size_t e = 0; e < CDT_LEN; e++) {
         const Cdt *c[2] = {t0 + e, t1 + e};
@@ -51,11 +52,15 @@ void make_tab(const Cdt *t0, const Cdt *t1, Tab &tab) {
             if (v1 != 0) n2 = e + 1;
         }
     }
-    if (CDT_LEN % 2 != 0)
-        for (unsigned h = 0; h < 8; h += 4) tab.hi[CDT_LEN / 2][h + 2] = tab.hi[CDT_LEN / 2][h + 3] = 0;
     tab.n3 = n3;
     tab.n2 = n2 < n3 ? n3 : n2;
+    return tab;
 }
+
+// HAWK's tables in shuffle form, ready.
+constexpr Tab TAB512 = make_tab(T0_512, T1_512);
+constexpr Tab TAB1024 = make_tab(T0_1024, T1_1024);
+static_assert(TAB512.n3 == 5 && TAB512.n2 == 10 && TAB1024.n3 == 5 && TAB1024.n2 == 10);
 
 KV_TARGET_AVX2 inline __m256i ldu(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
 
@@ -147,11 +152,11 @@ KV_TARGET_AVX2 void groups(const Tab &tab, const uint64_t *w, const uint8_t *t, 
 
 KV_TARGET_AVX2 void sample_groups_avx2(const uint64_t *w, const uint8_t *t, size_t count, const Cdt *t0,
                                        const Cdt *t1, int8_t *d) {
-    Tab tab;
-    make_tab(t0, t1, tab);
-    // The limb counts of HAWK-512's and HAWK-1024's tables unrolled; other
-    // tables take the loops.
-    if (tab.n3 == 5 && tab.n2 == 10) return groups<5, 10>(tab, w, t, count, d);
+    // HAWK's tables take the unrolled comparisons; other tables are put in
+    // shuffle form here and take the loops.
+    if (t0 == T0_512 && t1 == T1_512) return groups<5, 10>(TAB512, w, t, count, d);
+    if (t0 == T0_1024 && t1 == T1_1024) return groups<5, 10>(TAB1024, w, t, count, d);
+    const Tab tab = make_tab(t0, t1);
     groups<0, 0>(tab, w, t, count, d);
 }
 
