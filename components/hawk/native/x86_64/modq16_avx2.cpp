@@ -17,6 +17,8 @@
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "components/hawk/modq16.h"
 
 namespace kv::hawk::q16 {
@@ -92,18 +94,25 @@ KV_TARGET_AVX2 inline void regroup(__m256i &x, __m256i &y) {
     y = b;
 }
 
-// The 32 / 2H twiddles w[0 ..) of a block's groups for span H, each over H lanes.
+// The 32 / 2H twiddles w[0 ..) of a block's groups for span H, each over H
+// lanes: the words loaded into every 128-bit half (a broadcast load), then
+// one byte shuffle spreads them (no lane-crossing permutation).
 template <unsigned H>
 KV_TARGET_AVX2 inline __m256i tw(const uint16_t *w) {
     if constexpr (H == 8) {
-        return _mm256_setr_m128i(_mm_set1_epi16(static_cast<short>(w[0])), _mm_set1_epi16(static_cast<short>(w[1])));
+        int32_t v;
+        std::memcpy(&v, w, 4);
+        return _mm256_shuffle_epi8(_mm256_set1_epi32(v), _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,
+                                                                          2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3));
     } else if constexpr (H == 4) {
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w));
-        const __m128i xx = _mm_unpacklo_epi16(x, x);  // a a b b c c d d
-        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(xx), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        int64_t v;
+        std::memcpy(&v, w, 8);
+        return _mm256_shuffle_epi8(_mm256_set1_epi64x(v), _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,
+                                                                           4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7));
     } else if constexpr (H == 2) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w));
-        return _mm256_setr_m128i(_mm_unpacklo_epi16(x, x), _mm_unpackhi_epi16(x, x));
+        const __m256i x = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)));
+        return _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9, 8, 9, 10, 11,
+                                                       10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
     } else {
         return ld(w);
     }
