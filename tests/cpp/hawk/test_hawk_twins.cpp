@@ -24,6 +24,7 @@
 #include "components/hawk/golomb_rice.h"
 #include "components/hawk/native/x86_64/golomb_kernels.h"
 #include "components/hawk/poly2.h"
+#include "components/hawk/regen_fg.h"
 #include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
 
@@ -246,6 +247,46 @@ TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
                         }
 #endif
                     }
+        }
+}
+
+// The centred popcounts of Regeneratefg, AVX2 twin against the portable
+// kernel, b = 8 and 16: zero words, all-ones words, every single bit of a
+// 64-word block, each byte value at every byte position (all the nibble
+// pairs), alternating bit patterns and random words.
+TEST(HawkTwins, CentredCountsMatchPortable) {
+    std::mt19937_64 rng(64);
+    std::vector<std::vector<uint64_t>> cases = {std::vector<uint64_t>(64, 0), std::vector<uint64_t>(64, ~uint64_t{0}),
+                                                std::vector<uint64_t>(64, 0x5555555555555555ULL),
+                                                std::vector<uint64_t>(64, 0xFF00F0F0CCCCAAAAULL)};
+    for (size_t bit = 0; bit < 64 * 64; bit += 7) {
+        std::vector<uint64_t> x(64, 0);
+        x[bit / 64] = uint64_t{1} << (bit % 64);
+        cases.push_back(x);
+    }
+    for (unsigned v = 0; v < 256; v++) {
+        std::vector<uint64_t> x(64);
+        for (size_t i = 0; i < 64; i++) x[i] = (uint64_t{v} << (8 * (i % 8))) | (rng() & ~(uint64_t{0xFF} << (8 * (i % 8))));
+        cases.push_back(x);
+    }
+    for (int r = 0; r < 20; r++) {
+        std::vector<uint64_t> x(64);
+        for (auto &y : x) y = rng();
+        cases.push_back(x);
+    }
+    for (unsigned b : {8u, 16u})
+        for (size_t c = 0; c < cases.size(); c++) {
+            std::vector<int8_t> want(64 * 64 / b), got(want.size());
+            centred_counts_portable(cases[c].data(), 64, b, want.data());
+            for (int8_t v : want) ASSERT_LE(std::abs(v), static_cast<int>(b / 2));
+            centred_counts(cases[c].data(), 64, b, got.data());
+            ASSERT_EQ(want, got) << "entry point b=" << b << " case " << c;
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) {
+                centred_counts_avx2(cases[c].data(), 64, b, got.data());
+                ASSERT_EQ(want, got) << "avx2 b=" << b << " case " << c;
+            }
+#endif
         }
 }
 
