@@ -64,59 +64,74 @@ static_assert(TAB512.n3 == 5 && TAB512.n2 == 10 && TAB1024.n3 == 5 && TAB1024.n2
 
 KV_TARGET_AVX2 inline __m256i ldu(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
 
-// Samples of one half of a group: the sample pairs (j, k) and (j, k + 1),
-// k = 2h, of the four instances j in lanes 2j and 2j + 1; returns the signed
-// samples in those lanes. a, b: the low words of (j, k) and (j, k + 1); hw:
-// the words of high parts, shuffled by sh; tm: all-ones in the lanes whose
-// bit of t is set. N3, N2: the tables' limb counts (see Tab) where fixed,
-// zero for the counts of tp.
+// Samples of a group, in two halves h = 0, 1: the sample pairs (j, k) and
+// (j, k + 1), k = 2h, of the four instances j in lanes 2j and 2j + 1 of r[h]
+// (the signed samples). a[h], b[h]: the low words of (j, k) and (j, k + 1);
+// hw: the words of high parts, shuffled by sh[h]; tm[h]: all-ones in the
+// lanes whose bit of t is set. Both halves compare against each table
+// register as it is loaded. N3, N2: the tables' limb counts (see Tab) where
+// fixed, zero for the counts of tp.
 template <size_t N3, size_t N2>
-KV_TARGET_AVX2 inline __m256i half(const Tab *tp, __m256i a, __m256i b, __m256i hw, __m256i sh, __m256i tm) {
+KV_TARGET_AVX2 inline void both(const Tab *tp, const __m256i *a, const __m256i *b, __m256i hw, const __m256i *sh,
+                                const __m256i *tm, __m256i *r) {
     const size_t n3 = N3 != 0 ? N3 : tp->n3, n2 = N3 != 0 ? N2 : tp->n2;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i max31 = _mm256_set1_epi32(static_cast<int>(MAX31));
-    const __m256i x = _mm256_blend_epi32(_mm256_shuffle_epi32(a, 0xF5), b, 0xAA);  // bits 32-63
-    const __m256i neg = _mm256_cmpgt_epi32(zero, x);                              // bit 63 set
-    const __m256i v0 = _mm256_xor_si256(_mm256_blend_epi32(a, _mm256_shuffle_epi32(b, 0xA0), 0xAA),
-                                        _mm256_set1_epi32(static_cast<int>(TOP)));
-    const __m256i v1 = _mm256_and_si256(x, max31);
-    const __m256i v2 = _mm256_and_si256(_mm256_shuffle_epi8(hw, sh), _mm256_set1_epi32(0x7FFF));
-    // Shuffle indices of the lane's table: dword 0 / 1 or 2 / 3.
-    const __m256i i0 = _mm256_or_si256(_mm256_and_si256(tm, _mm256_set1_epi32(0x04040404)),
-                                       _mm256_set1_epi32(0x03020100));
-    const __m256i i1 = _mm256_or_si256(i0, _mm256_set1_epi32(0x08080808));
-    __m256i cnt = zero;  // minus the count of entries above c
+    __m256i v0[2], v1[2], v2[2], i0[2], i1[2], cnt[2];
+    for (unsigned h = 0; h < 2; h++) {
+        const __m256i x = _mm256_blend_epi32(_mm256_shuffle_epi32(a[h], 0xF5), b[h], 0xAA);  // bits 32-63
+        v0[h] = _mm256_xor_si256(_mm256_blend_epi32(a[h], _mm256_shuffle_epi32(b[h], 0xA0), 0xAA),
+                                 _mm256_set1_epi32(static_cast<int>(TOP)));
+        v1[h] = _mm256_and_si256(x, max31);
+        v2[h] = _mm256_and_si256(_mm256_shuffle_epi8(hw, sh[h]), _mm256_set1_epi32(0x7FFF));
+        // Shuffle indices of the lane's table: dword 0 / 1 or 2 / 3.
+        i0[h] = _mm256_or_si256(_mm256_and_si256(tm[h], _mm256_set1_epi32(0x04040404)),
+                                _mm256_set1_epi32(0x03020100));
+        i1[h] = _mm256_or_si256(i0[h], _mm256_set1_epi32(0x08080808));
+        cnt[h] = zero;  // minus the count of entries above c
+    }
     size_t e = 0;
-    // Each entry's table loads are tied to the count so far (an empty asm
+    // Each entry's table loads are tied to the counts so far (an empty asm
     // on the table's address), which keeps them next to their uses instead
     // of all held, and spilled, at once.
     for (; e < n3; e++) {
-        __asm__("" : "+r"(tp) : "x"(cnt));
+        __asm__("" : "+r"(tp) : "x"(cnt[0]), "x"(cnt[1]));
         const __m256i tl = _mm256_load_si256(reinterpret_cast<const __m256i *>(tp->lo[e]));
         const __m256i th = _mm256_load_si256(reinterpret_cast<const __m256i *>(tp->hi[e / 2]));
-        const __m256i b0 = _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i0), v0);
-        const __m256i b1 = _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i1), _mm256_add_epi32(v1, b0));
-        const __m256i t2 = _mm256_shuffle_epi8(th, (e & 1) != 0 ? i1 : i0);
-        cnt = _mm256_add_epi32(cnt, _mm256_cmpgt_epi32(t2, _mm256_add_epi32(v2, b1)));
+        for (unsigned h = 0; h < 2; h++) {
+            const __m256i b0 = _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i0[h]), v0[h]);
+            const __m256i b1 = _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i1[h]), _mm256_add_epi32(v1[h], b0));
+            const __m256i t2 = _mm256_shuffle_epi8(th, (e & 1) != 0 ? i1[h] : i0[h]);
+            cnt[h] = _mm256_add_epi32(cnt[h], _mm256_cmpgt_epi32(t2, _mm256_add_epi32(v2[h], b1)));
+        }
     }
     // Limb 1 raised to its largest value when limb 2 is nonzero.
-    const __m256i v1r = _mm256_or_si256(v1, _mm256_andnot_si256(_mm256_cmpeq_epi32(v2, zero), max31));
+    for (unsigned h = 0; h < 2; h++)
+        v1[h] = _mm256_or_si256(v1[h], _mm256_andnot_si256(_mm256_cmpeq_epi32(v2[h], zero), max31));
     for (; e < n2; e++) {
-        __asm__("" : "+r"(tp) : "x"(cnt));
+        __asm__("" : "+r"(tp) : "x"(cnt[0]), "x"(cnt[1]));
         const __m256i tl = _mm256_load_si256(reinterpret_cast<const __m256i *>(tp->lo[e]));
-        const __m256i b0 = _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i0), v0);
-        cnt = _mm256_add_epi32(cnt, _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i1), _mm256_add_epi32(v1r, b0)));
+        for (unsigned h = 0; h < 2; h++) {
+            const __m256i b0 = _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i0[h]), v0[h]);
+            cnt[h] = _mm256_add_epi32(
+                cnt[h], _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i1[h]), _mm256_add_epi32(v1[h], b0)));
+        }
     }
     // Limb 0 raised to the largest signed value when limb 1 or 2 is nonzero
     // (the maximum with that value, or with the smallest one otherwise).
-    const __m256i v0r = _mm256_max_epi32(v0, _mm256_xor_si256(_mm256_cmpeq_epi32(v1r, zero), max31));
+    for (unsigned h = 0; h < 2; h++)
+        v0[h] = _mm256_max_epi32(v0[h], _mm256_xor_si256(_mm256_cmpeq_epi32(v1[h], zero), max31));
     for (; e < CDT_LEN; e++) {
-        __asm__("" : "+r"(tp) : "x"(cnt));
+        __asm__("" : "+r"(tp) : "x"(cnt[0]), "x"(cnt[1]));
         const __m256i tl = _mm256_load_si256(reinterpret_cast<const __m256i *>(tp->lo[e]));
-        cnt = _mm256_add_epi32(cnt, _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i0), v0r));
+        for (unsigned h = 0; h < 2; h++)
+            cnt[h] = _mm256_add_epi32(cnt[h], _mm256_cmpgt_epi32(_mm256_shuffle_epi8(tl, i0[h]), v0[h]));
     }
-    const __m256i r = _mm256_sub_epi32(zero, _mm256_add_epi32(_mm256_add_epi32(cnt, cnt), tm));  // 2 count + t
-    return _mm256_sub_epi32(_mm256_xor_si256(r, neg), neg);
+    for (unsigned h = 0; h < 2; h++) {
+        const __m256i neg = _mm256_cmpgt_epi32(zero, _mm256_blend_epi32(_mm256_shuffle_epi32(a[h], 0xF5), b[h], 0xAA));
+        const __m256i rr = _mm256_sub_epi32(zero, _mm256_add_epi32(_mm256_add_epi32(cnt[h], cnt[h]), tm[h]));
+        r[h] = _mm256_sub_epi32(_mm256_xor_si256(rr, neg), neg);  // +-(2 count + t), the sign from bit 63
+    }
 }
 
 template <size_t N3, size_t N2>
@@ -139,10 +154,12 @@ KV_TARGET_AVX2 void groups(const Tab &tab, const uint64_t *w, const uint8_t *t, 
         const __m256i tv = _mm256_set1_epi32(t[2 * g] | (t[2 * g + 1] << 8));
         const __m256i tm0 = _mm256_cmpeq_epi32(_mm256_and_si256(tv, bit0), bit0);
         const __m256i tm1 = _mm256_cmpeq_epi32(_mm256_and_si256(tv, bit1), bit1);
-        const __m256i r0 = half<N3, N2>(&tab, ldu(wg), ldu(wg + 4), hw, sh0, tm0);
-        const __m256i r1 = half<N3, N2>(&tab, ldu(wg + 8), ldu(wg + 12), hw, sh1, tm1);
-        // Lanes of r0: samples 0, 1, 4, 5, 8, 9, 12, 13; of r1: 2, 3, 6, 7, ...
-        const __m256i p16 = _mm256_packs_epi32(r0, r1);
+        const __m256i a[2] = {ldu(wg), ldu(wg + 8)}, b[2] = {ldu(wg + 4), ldu(wg + 12)};
+        const __m256i sh[2] = {sh0, sh1}, tm[2] = {tm0, tm1};
+        __m256i r[2];
+        both<N3, N2>(&tab, a, b, hw, sh, tm, r);
+        // Lanes of r[0]: samples 0, 1, 4, 5, 8, 9, 12, 13; of r[1]: 2, 3, 6, 7, ...
+        const __m256i p16 = _mm256_packs_epi32(r[0], r[1]);
         const __m256i p8 = _mm256_permute4x64_epi64(_mm256_packs_epi16(p16, p16), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * g), _mm_shuffle_epi8(_mm256_castsi256_si128(p8), order));
     }
