@@ -134,7 +134,9 @@ void Shake256x4::squeeze_words(uint64_t *out, size_t nw) {
         const size_t lane0 = pos_ / 8;
         size_t take = SHAKE256_RATE / 8 - lane0;
         if (take > nw) take = nw;
-        std::memcpy(out, s_.lane[lane0], take * sizeof s_.lane[0]);
+        // Lane by lane (a short fixed copy each): a copy of variable length
+        // here would be expanded to a string move, slow at these sizes.
+        for (size_t l = 0; l < take; l++) std::memcpy(out + 4 * l, s_.lane[lane0 + l], sizeof s_.lane[0]);
         out += 4 * take;
         nw -= take;
         pos_ += static_cast<uint32_t>(8 * take);
