@@ -139,12 +139,10 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
 
         // t0 = f h0 + F h1, t1 = g h0 + G h1 (mod 2).
         std::memset(t, 0, 8 * nw);
-        gf2_mul_acc(t, f2, h0, nw);
-        gf2_mul_acc(t, F2, h1, nw);
+        gf2_mul2_acc(t, f2, h0, F2, h1, nw);
         gf2_store(tbuf, t, n);
         std::memset(t, 0, 8 * nw);
-        gf2_mul_acc(t, g2, h0, nw);
-        gf2_mul_acc(t, G2, h1, nw);
+        gf2_mul2_acc(t, g2, h0, G2, h1, nw);
         gf2_store(tbuf + nb, t, n);
 
         rng(rng_ctx, draw2, SAMPLER_DRAW_BYTES);

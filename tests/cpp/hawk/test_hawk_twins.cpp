@@ -308,17 +308,31 @@ TEST(HawkTwins, Gf2ProductsMatchPortable) {
             cases.push_back({random(), e});
         }
         for (int k = 0; k < 50; k++) cases.push_back({random(), random()});
-        for (const auto &[a, b] : cases) {
+        for (size_t c = 0; c < cases.size(); c++) {
+            const auto &[a, b] = cases[c];
             const W acc0 = random();
             W want(acc0), got(acc0);
             gf2_mul_acc_portable(want.data(), a.data(), b.data(), nw);
             gf2_mul_acc(got.data(), a.data(), b.data(), nw);
             ASSERT_EQ(want, got) << "entry point nw=" << nw;
+            // The sum of two products: this case's and the next one's.
+            const auto &[a2, b2] = cases[(c + 1) % cases.size()];
+            W want2(acc0), got2(acc0);
+            gf2_mul2_acc_portable(want2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+            W sep(acc0);
+            gf2_mul_acc_portable(sep.data(), a.data(), b.data(), nw);
+            gf2_mul_acc_portable(sep.data(), a2.data(), b2.data(), nw);
+            ASSERT_EQ(sep, want2);
+            gf2_mul2_acc(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+            ASSERT_EQ(want2, got2) << "entry point, two products, nw=" << nw;
 #if KV_HAVE_AVX2_KERNELS
             if (cpu::avx2_detected()) {
                 got = acc0;
                 gf2_mul_acc_avx2(got.data(), a.data(), b.data(), nw);
                 ASSERT_EQ(want, got) << "avx2 nw=" << nw;
+                got2 = acc0;
+                gf2_mul2_acc_avx2(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+                ASSERT_EQ(want2, got2) << "avx2, two products, nw=" << nw;
             }
 #endif
         }
