@@ -123,6 +123,30 @@ void sub_pointwise(uint16_t *a, const uint16_t *b, size_t count) {
     sub_pointwise_portable(a, b, count);
 }
 
+void ntt_mul_portable(uint16_t *a, const uint16_t *m, unsigned logn) {
+    ntt_portable(a, logn);
+    mul_pointwise_portable(a, m, size_t{1} << logn);
+}
+
+void ntt_mul_sub_portable(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn) {
+    ntt_mul_portable(a, m, logn);
+    sub_pointwise_portable(d, a, size_t{1} << logn);
+}
+
+void ntt_mul(uint16_t *a, const uint16_t *m, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 7 && cpu::use_avx2()) return q16_ntt_mul_avx2(a, m, logn);
+#endif
+    ntt_mul_portable(a, m, logn);
+}
+
+void ntt_mul_sub(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 7 && cpu::use_avx2()) return q16_ntt_mul_sub_avx2(a, m, d, logn);
+#endif
+    ntt_mul_sub_portable(a, m, d, logn);
+}
+
 void load8_lower_portable(uint16_t *a, size_t n) {
     // Byte i sits at offset i and becomes the word at offset 2i >= i: from the
     // top down, every byte is read before its place is written over.

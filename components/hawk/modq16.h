@@ -62,6 +62,14 @@ inline int16_t to_signed(uint32_t v) {
 void ntt(uint16_t *a, unsigned logn);
 // In-place inverse of ntt() up to the factor 2^logn: intt(ntt(a)) = 2^logn a.
 void intt(uint16_t *a, unsigned logn);
+// The forward NTT with its slot products fused in: ntt_mul is ntt(a) then
+// mul_pointwise(a, m, 2^logn); ntt_mul_sub is the same and then
+// sub_pointwise(d, a, 2^logn) (the AVX2 kernels apply them as the last
+// layers' results leave the registers).
+void ntt_mul(uint16_t *a, const uint16_t *m, unsigned logn);
+void ntt_mul_sub(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn);
+void ntt_mul_portable(uint16_t *a, const uint16_t *m, unsigned logn);
+void ntt_mul_sub_portable(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn);
 // a[i] <- mmul(a[i], b[i]); a[i] <- a[i] - b[i] (i < count).
 void mul_pointwise(uint16_t *a, const uint16_t *b, size_t count);
 void sub_pointwise(uint16_t *a, const uint16_t *b, size_t count);

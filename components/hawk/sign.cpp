@@ -58,14 +58,11 @@ void compute_w1(unsigned logn, uint8_t *fg, uint8_t *d, uint8_t *e) {
     q16::ntt(E, logn);
     std::memcpy(fg, d, n);  // fg = d0 || g
     q16::load8_upper(D, n);  // d1
-    q16::ntt(D, logn);
-    q16::mul_pointwise(D, E, n);  // f d1
+    q16::ntt_mul(D, E, logn);  // f d1
     q16::load8(E, reinterpret_cast<const int8_t *>(fg + n), n);  // g
     q16::ntt(E, logn);
     q16::load8_lower(FG, n);  // d0
-    q16::ntt(FG, logn);
-    q16::mul_pointwise(FG, E, n);  // g d0
-    q16::sub_pointwise(D, FG, n);
+    q16::ntt_mul_sub(FG, E, D, logn);  // f d1 - g d0
     q16::intt_to_signed(D, logn);
 }
 

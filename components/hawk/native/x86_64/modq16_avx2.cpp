@@ -210,8 +210,21 @@ KV_TARGET_AVX2 inline void regroup4(Quad &r) {
     for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
 }
 
-// The forward layers of spans 32, 16, 8, 4, 2, 1 on each block of 128 words.
-KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const V &c) {
+// What the forward transform does with its output: store it, store its
+// slot products with m (mmul), or store those and subtract them from d.
+enum class Out { plain, mul, mul_sub };
+
+template <Out O>
+KV_TARGET_AVX2 inline void put_out(uint16_t *a, size_t off, __m256i v, const uint16_t *m, uint16_t *d, const V &c) {
+    if constexpr (O != Out::plain) v = vmmul(v, ld(m + off), c);
+    st(a + off, v);
+    if constexpr (O == Out::mul_sub) st(d + off, vsub(ld(d + off), v, c));
+}
+
+// The forward layers of spans 32, 16, 8, 4, 2, 1 on each block of 128 words,
+// then the output as O says.
+template <Out O>
+KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const V &c, const uint16_t *m, uint16_t *d) {
     for (size_t b = 0; b < n; b += 128) {
         Quad r;
         for (unsigned p = 0; p < 4; p++) {
@@ -235,8 +248,8 @@ KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const V &c) {
         regroup4<4>(r);
         regroup4<8>(r);
         for (unsigned p = 0; p < 4; p++) {
-            st(a + b + 32 * p, r.x[p]);
-            st(a + b + 32 * p + 16, r.y[p]);
+            put_out<O>(a, b + 32 * p, r.x[p], m, d, c);
+            put_out<O>(a, b + 32 * p + 16, r.y[p], m, d, c);
         }
     }
 }
@@ -272,13 +285,12 @@ KV_TARGET_AVX2 void intt_narrow(uint16_t *a, size_t n, const V &c) {
     }
 }
 
-}  // namespace
-
 // The forward NTT: the layers of groups of t >= 256 words two at a time
 // (each 4-tuple a[j], a[j + t/4], a[j + t/2], a[j + 3t/4] through both), a
 // last one of groups of 128 alone when their number is odd, then the narrow
-// layers on blocks of 128 words.
-KV_TARGET_AVX2 void q16_ntt_avx2(uint16_t *a, unsigned logn) {
+// layers on blocks of 128 words and the output as O says.
+template <Out O>
+KV_TARGET_AVX2 void ntt_out(uint16_t *a, unsigned logn, const uint16_t *m, uint16_t *d) {
     const V c = consts();
     const size_t n = size_t{1} << logn;
     const uint16_t *gm = TABLES.gm, *gmq = TABLES.gmq;
@@ -313,7 +325,19 @@ KV_TARGET_AVX2 void q16_ntt_avx2(uint16_t *a, unsigned logn) {
             }
         }
     }
-    ntt_narrow(a, n, c);
+    ntt_narrow<O>(a, n, c, m, d);
+}
+
+}  // namespace
+
+KV_TARGET_AVX2 void q16_ntt_avx2(uint16_t *a, unsigned logn) { ntt_out<Out::plain>(a, logn, nullptr, nullptr); }
+
+KV_TARGET_AVX2 void q16_ntt_mul_avx2(uint16_t *a, const uint16_t *m, unsigned logn) {
+    ntt_out<Out::mul>(a, logn, m, nullptr);
+}
+
+KV_TARGET_AVX2 void q16_ntt_mul_sub_avx2(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn) {
+    ntt_out<Out::mul_sub>(a, logn, m, d);
 }
 
 // The inverse NTT: the narrow layers, then those of groups of 2t >= 256
