@@ -10,6 +10,7 @@ Shape of the code (the same for every plan):
   - Row 4 of every round (lanes 20..24) stays in ymm5..ymm9 and is never
     stored inside the loop; the next round takes those lanes from registers,
     and the last round's row 4 is stored after the loop.
+  - The scratch area is wiped at the end of the block.
   - ymm0..ymm4 carry the column parities C[x] into each round: rows 0..3 of
     the new state read back from memory, row 4 from the registers.
   - Each round: D[x] = C[x-1] ^ rol(C[x+1], 1); then one output row at a time:
@@ -184,8 +185,12 @@ def template(plan):
     body = allocate(*build(plan))
     epi = ["add $64, %[rc]", "cmp %[end], %[rc]", "jne 1b"]
     epi += [f"vmovdqa %%ymm{5 + k}, {32 * lane}(%[st])" for k, lane in enumerate(HELD)]
+    # The scratch area (rows 0..3 of round 22) wiped here: twenty stores cost
+    # less than a memset call after the block.
+    epi.append("vpxor %%xmm0, %%xmm0, %%xmm0")
+    epi += [f"vmovdqa %%ymm0, {32 * i}(%[tmp])" for i in range(20)]
     epi.append("vzeroupper")
-    return pro + ["1:"] + body + epi
+    return pro + [".p2align 6", "1:"] + body + epi
 
 
 def main():

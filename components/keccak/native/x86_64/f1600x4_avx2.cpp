@@ -135,19 +135,17 @@ constexpr AsmConsts make_asm_consts() {
 alignas(32) constexpr AsmConsts kAsmConsts = make_asm_consts();
 
 // The rounds on s with a 20-lane scratch area (TEMPLATE: one of the
-// generated templates).
-#define KV_F1600X4_RUN(TEMPLATE)                                                                          \
-    do {                                                                                                  \
-        alignas(32) V tmp[20];                                                                            \
-        const uint64_t *rc = kAsmConsts.rc[0];                                                            \
-        const uint64_t *end;                                                                              \
-        __asm__ volatile(TEMPLATE                                                                         \
-                         : [rc] "+&r"(rc), [end] "=&r"(end)                                               \
-                         : [st] "r"(s.lane), [tmp] "r"(tmp), [k] "r"(&kAsmConsts)                         \
-                         : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",  \
-                           "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory", "cc");          \
-        /* tmp holds rows 0..3 of round 22. */                                                            \
-        secure_zero(tmp, sizeof tmp);                                                                     \
+// generated templates, which wipes the scratch area before it ends).
+#define KV_F1600X4_RUN(TEMPLATE)                                                                        \
+    do {                                                                                                \
+        alignas(32) V tmp[20];                                                                          \
+        const uint64_t *rc = kAsmConsts.rc[0];                                                          \
+        const uint64_t *end;                                                                            \
+        __asm__ volatile(TEMPLATE                                                                       \
+                         : [rc] "+&r"(rc), [end] "=&r"(end)                                             \
+                         : [st] "r"(s.lane), [tmp] "r"(tmp), [k] "r"(&kAsmConsts)                       \
+                         : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", \
+                           "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory", "cc");        \
     } while (0)
 #endif
 
