@@ -3,17 +3,21 @@
 // rho, pi, chi, iota) runs on the four states at once. Twin of
 // f1600x4_portable.
 //
-// With GCC and Clang the rounds are inline assembly written by
-// tools/gen_f1600x4_avx2.py (f1600x4_avx2_rounds.inc, where the shape is
-// described): the register allocation and the order of the instructions are
-// fixed there, because the compilers' own schedules of this loop spill, and
-// leave the shift pipe idle at each round's end. Two rotation plans, chosen at
-// run time: on AMD family 17h (Zen, Zen 2) the 256-bit shifts and the vector
-// stores share one pipe, which bounds the round, so six rotations take
-// 16-bit multiplies instead and two a byte shuffle and rol 1; elsewhere the
-// plain shifts (fewest instructions). Other compilers use the intrinsics
-// below: the rounds in pairs between the caller's state and a copy on the
-// stack, one output row at a time.
+// Two forms, chosen at run time (cpu::slow_vector_shifts):
+//  - f1600x4_avx2_shifts, intrinsics: the rounds go in pairs between the
+//    caller's state and a copy on the stack, each round computing one output
+//    row at a time with its lanes read straight from memory (the sixteen
+//    registers hold the D words and one row). The fewest instructions, for
+//    processors with two or more shift pipes.
+//  - f1600x4_avx2_muls, for AMD family 17h (Zen, Zen 2), where the 256-bit
+//    shifts and the vector stores share one pipe, which then bounds the
+//    round: with GCC and Clang, inline assembly written by
+//    tools/gen_f1600x4_avx2.py (f1600x4_avx2_rounds.inc, where the shape is
+//    described): row 4 of each round stays in registers (five stores fewer),
+//    six rotations are 16-bit multiplies and two a byte shuffle and rol 1
+//    (fourteen shifts fewer), and the register allocation and instruction
+//    order are fixed there (the compilers' own schedules of that code spill).
+//    Other compilers use the intrinsics form.
 #include "components/keccak/keccak4.h"
 #include "components/keccak/native/x86_64/kernels.h"
 
@@ -98,9 +102,9 @@ KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void round4(const V *KV_KECCAK_RESTRICT a
             rol<41>(vxor(vload(a + 15), d0)), rol<2>(vxor(vload(a + 21), d1)));
 }
 
-// The intrinsics version: the rounds go in pairs between the state and a copy
-// on the stack.
-[[maybe_unused]] KV_TARGET_AVX2 void f1600x4_intrinsics(State4 &s) {
+// The intrinsics form: the rounds go in pairs between the state and a copy on
+// the stack.
+KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void f1600x4_intrinsics(State4 &s) {
     V *a = reinterpret_cast<V *>(s.lane);
     alignas(32) V tmp[25];
     for (int r = 0; r < 24; r += 2) {
@@ -151,13 +155,7 @@ alignas(32) constexpr AsmConsts kAsmConsts = make_asm_consts();
 
 }  // namespace
 
-KV_TARGET_AVX2 void f1600x4_avx2_shifts(State4 &s) {
-#if KV_F1600X4_ASM
-    KV_F1600X4_RUN(KV_F1600X4_ROUNDS_SHIFTS);
-#else
-    f1600x4_intrinsics(s);
-#endif
-}
+KV_TARGET_AVX2 void f1600x4_avx2_shifts(State4 &s) { f1600x4_intrinsics(s); }
 
 KV_TARGET_AVX2 void f1600x4_avx2_muls(State4 &s) {
 #if KV_F1600X4_ASM
