@@ -138,19 +138,6 @@ constexpr AsmConsts make_asm_consts() {
 }
 alignas(32) constexpr AsmConsts kAsmConsts = make_asm_consts();
 
-// The rounds on s with a 20-lane scratch area (TEMPLATE: one of the
-// generated templates, which wipes the scratch area before it ends).
-#define KV_F1600X4_RUN(TEMPLATE)                                                                        \
-    do {                                                                                                \
-        alignas(32) V tmp[20];                                                                          \
-        const uint64_t *rc = kAsmConsts.rc[0];                                                          \
-        const uint64_t *end;                                                                            \
-        __asm__ volatile(TEMPLATE                                                                       \
-                         : [rc] "+&r"(rc), [end] "=&r"(end)                                             \
-                         : [st] "r"(s.lane), [tmp] "r"(tmp), [k] "r"(&kAsmConsts)                       \
-                         : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", \
-                           "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory", "cc");        \
-    } while (0)
 #endif
 
 }  // namespace
@@ -159,7 +146,16 @@ KV_TARGET_AVX2 void f1600x4_avx2_shifts(State4 &s) { f1600x4_intrinsics(s); }
 
 KV_TARGET_AVX2 void f1600x4_avx2_muls(State4 &s) {
 #if KV_F1600X4_ASM
-    KV_F1600X4_RUN(KV_F1600X4_ROUNDS_MULS);
+    // tmp: rows 0..3 of every other round; the template wipes it before it
+    // ends. rc walks the round constants.
+    alignas(32) V tmp[20];
+    const uint64_t *rc = kAsmConsts.rc[0];
+    const uint64_t *end;
+    __asm__ volatile(KV_F1600X4_ROUNDS_MULS
+                     : [rc] "+&r"(rc), [end] "=&r"(end)
+                     : [st] "r"(s.lane), [tmp] "r"(tmp), [k] "r"(&kAsmConsts)
+                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+                       "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory", "cc");
 #else
     f1600x4_intrinsics(s);
 #endif
