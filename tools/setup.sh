@@ -19,3 +19,6 @@ fi
 
 command -v cmake >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1 || $PY -m pip install -q cmake ninja
 $PY -m pip install -q --disable-pip-version-check --root-user-action=ignore ".[test,cli]"
+# `kelvarin bench --compare` and the cross-checks measure against the newest
+# `cryptography`, not whatever release the machine happens to carry.
+$PY -m pip install -q --disable-pip-version-check --root-user-action=ignore --upgrade cryptography
