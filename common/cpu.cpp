@@ -32,8 +32,26 @@ bool detect_avx2() {
 #endif
 }
 
+bool detect_slow_vector_shifts() {
+#if !KV_HAVE_AVX2_KERNELS
+    return false;
+#elif defined(_MSC_VER) && !defined(__clang__)
+    int r[4];
+    __cpuid(r, 0);
+    // "AuthenticAMD" in ebx, edx, ecx.
+    if (r[1] != 0x68747541 || r[3] != 0x69746e65 || r[2] != 0x444d4163) return false;
+    __cpuid(r, 1);
+    const int family = ((r[0] >> 8) & 0xf) + ((r[0] >> 20) & 0xff);
+    return family == 0x17;
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_is("amdfam17h");
+#endif
+}
+
 // Read once, when the library loads.
 const bool g_detected = detect_avx2();
+const bool g_slow_vector_shifts = detect_slow_vector_shifts();
 
 #if defined(KV_TEST_HOOKS)
 bool g_forced_portable = false;
@@ -47,6 +65,8 @@ bool use_avx2() {
 #endif
     return g_detected;
 }
+
+bool slow_vector_shifts() { return g_slow_vector_shifts; }
 
 #if defined(KV_TEST_HOOKS)
 void force_portable_for_testing(bool on) { g_forced_portable = on; }

@@ -29,6 +29,12 @@ namespace kv::cpu {
 // of the process (except through the test hook).
 [[nodiscard]] bool use_avx2();
 
+// True on processors where 256-bit vector shifts by an immediate and vector
+// stores share one pipe, one of each per cycle (AMD family 17h: Zen, Zen+,
+// Zen 2): kernels dominated by shifts then take another form. Only a choice
+// of speed: both forms give the same results.
+[[nodiscard]] bool slow_vector_shifts();
+
 #if defined(KV_TEST_HOOKS)
 // Test builds only: forces the portable kernels (on = true) or restores the
 // detected choice, so one test binary runs its suites on both paths.

@@ -104,17 +104,27 @@ TEST(KeccakTwins, Avx2LaneOutputMatchesPortable) {
 
 TEST(KeccakTwins, Avx2FourWayMatchesPortable) {
     if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
-    // Stream k gets the state rotated by k lanes and complemented for odd k,
-    // so the four lanes of every register differ.
-    for_each_state([](const uint64_t in[25]) {
-        State4 a, b;
-        for (int i = 0; i < 25; i++)
-            for (int k = 0; k < 4; k++) a.lane[i][k] = in[(i + k) % 25] ^ (k & 1 ? ~uint64_t{0} : 0);
-        b = a;
-        f1600x4_portable(a);
-        f1600x4_avx2(b);
-        ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a));
-    });
+    // The dispatching entry and both rotation plans, whichever this processor
+    // would choose. Stream k gets the state rotated by k lanes and complemented
+    // for odd k, so the four lanes of every register differ.
+    const struct {
+        const char *name;
+        void (*fn)(State4 &);
+    } kernels[] = {{"f1600x4_avx2", f1600x4_avx2},
+                   {"f1600x4_avx2_shifts", f1600x4_avx2_shifts},
+                   {"f1600x4_avx2_muls", f1600x4_avx2_muls}};
+    for (const auto &kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for_each_state([&](const uint64_t in[25]) {
+            State4 a, b;
+            for (int i = 0; i < 25; i++)
+                for (int k = 0; k < 4; k++) a.lane[i][k] = in[(i + k) % 25] ^ (k & 1 ? ~uint64_t{0} : 0);
+            b = a;
+            f1600x4_portable(a);
+            kernel.fn(b);
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a));
+        });
+    }
 }
 #endif
 

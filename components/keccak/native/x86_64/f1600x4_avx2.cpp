@@ -1,19 +1,41 @@
 // Four Keccak-f[1600] permutations in AVX2 (FIPS 202 section 3.3): lane i of
 // the four states shares one 256-bit register, so every step mapping (theta,
-// rho, pi, chi, iota) runs on the four states at once. The rounds go in pairs
-// between the caller's state and a copy on the stack, each round computing one
-// output row at a time with its lanes read straight from memory: the sixteen
-// registers hold the D words and one row, and nothing else spills. Twin of
+// rho, pi, chi, iota) runs on the four states at once. Twin of
 // f1600x4_portable.
+//
+// Two forms, chosen at run time (cpu::slow_vector_shifts):
+//  - f1600x4_avx2_shifts, intrinsics: the rounds go in pairs between the
+//    caller's state and a copy on the stack, each round computing one output
+//    row at a time with its lanes read straight from memory (the sixteen
+//    registers hold the D words and one row). The fewest instructions, for
+//    processors with two or more shift pipes.
+//  - f1600x4_avx2_muls, for AMD family 17h (Zen, Zen 2), where the 256-bit
+//    shifts and the vector stores share one pipe, which then bounds the
+//    round: with GCC and Clang, inline assembly written by
+//    tools/gen_f1600x4_avx2.py (f1600x4_avx2_rounds.inc, where the shape is
+//    described): row 4 of each round stays in registers (five stores fewer),
+//    six rotations are 16-bit multiplies and two a byte shuffle and rol 1
+//    (fourteen shifts fewer), and the register allocation and instruction
+//    order are fixed there (the compilers' own schedules of that code spill).
+//    Other compilers use the intrinsics form.
 #include "components/keccak/keccak4.h"
 #include "components/keccak/native/x86_64/kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 
+#include <cstddef>
+
 #include "common/secure_zero.h"
 #include "components/keccak/f1600_body.h"
 #include "components/keccak/round_constants.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define KV_F1600X4_ASM 1
+#include "components/keccak/native/x86_64/f1600x4_avx2_rounds.inc"
+#else
+#define KV_F1600X4_ASM 0
+#endif
 
 namespace kv::keccak {
 namespace {
@@ -80,10 +102,9 @@ KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void round4(const V *KV_KECCAK_RESTRICT a
             rol<41>(vxor(vload(a + 15), d0)), rol<2>(vxor(vload(a + 21), d1)));
 }
 
-}  // namespace
-
-KV_TARGET_AVX2 void f1600x4_avx2(State4 &s) {
-    // The rounds go in pairs between the state and a copy on the stack.
+// The intrinsics form: the rounds go in pairs between the state and a copy on
+// the stack.
+KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void f1600x4_intrinsics(State4 &s) {
     V *a = reinterpret_cast<V *>(s.lane);
     alignas(32) V tmp[25];
     for (int r = 0; r < 24; r += 2) {
@@ -92,6 +113,57 @@ KV_TARGET_AVX2 void f1600x4_avx2(State4 &s) {
     }
     // tmp holds the state of round 22.
     secure_zero(tmp, sizeof tmp);
+}
+
+#if KV_F1600X4_ASM
+// The constants the assembly reads, at the offsets the generator uses: the
+// round constants (one per 64-bit lane), the byte shuffles rotating each lane
+// left by k bytes, and the 16-bit words 2^j (the multipliers of the rotations).
+struct alignas(32) AsmConsts {
+    uint64_t rc[24][4];
+    uint8_t byterot[8][32];
+    uint16_t pow2[16][16];
+};
+static_assert(offsetof(AsmConsts, byterot) == 768 && offsetof(AsmConsts, pow2) == 1024);
+
+constexpr AsmConsts make_asm_consts() {
+    AsmConsts t{};
+    for (int i = 0; i < 24; i++)
+        for (int j = 0; j < 4; j++) t.rc[i][j] = kRoundConstants[i];
+    for (int k = 0; k < 8; k++)
+        for (int i = 0; i < 32; i++) t.byterot[k][i] = static_cast<uint8_t>((i & ~7) | ((i - k) & 7));
+    for (int j = 0; j < 16; j++)
+        for (int i = 0; i < 16; i++) t.pow2[j][i] = static_cast<uint16_t>(1u << j);
+    return t;
+}
+alignas(32) constexpr AsmConsts kAsmConsts = make_asm_consts();
+
+#endif
+
+}  // namespace
+
+KV_TARGET_AVX2 void f1600x4_avx2_shifts(State4 &s) { f1600x4_intrinsics(s); }
+
+KV_TARGET_AVX2 void f1600x4_avx2_muls(State4 &s) {
+#if KV_F1600X4_ASM
+    // tmp: rows 0..3 of every other round; the template wipes it before it
+    // ends. rc walks the round constants.
+    alignas(32) V tmp[20];
+    const uint64_t *rc = kAsmConsts.rc[0];
+    const uint64_t *end;
+    __asm__ volatile(KV_F1600X4_ROUNDS_MULS
+                     : [rc] "+&r"(rc), [end] "=&r"(end)
+                     : [st] "r"(s.lane), [tmp] "r"(tmp), [k] "r"(&kAsmConsts)
+                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+                       "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory", "cc");
+#else
+    f1600x4_intrinsics(s);
+#endif
+}
+
+void f1600x4_avx2(State4 &s) {
+    if (cpu::slow_vector_shifts()) return f1600x4_avx2_muls(s);
+    f1600x4_avx2_shifts(s);
 }
 
 }  // namespace kv::keccak

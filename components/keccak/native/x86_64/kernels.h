@@ -19,6 +19,11 @@ void f1600_bmi2(uint64_t st[25]);
 // Twin of absorb_blocks_portable (keccak.h).
 size_t absorb_blocks_bmi2(uint64_t st[25], const uint8_t *in, size_t len, unsigned rate);
 void f1600x4_avx2(State4 &s);
+// The two forms f1600x4_avx2 chooses between (cpu::slow_vector_shifts): plain
+// shifts, and fewer shifts and stores at the cost of 16-bit multiplies and
+// shuffles.
+void f1600x4_avx2_shifts(State4 &s);
+void f1600x4_avx2_muls(State4 &s);
 // Twin of store_lanes4_portable (keccak4.h).
 void store_lanes4_avx2(const State4 &s, uint8_t *const out[4], size_t off, unsigned n);
 #endif
