@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "common/cpu.h"
+#include "components/hawk/native/x86_64/golomb_kernels.h"
+
 namespace kv::hawk {
 
 uint64_t BitReader::window() const {
@@ -32,95 +35,85 @@ bool BitReader::skip_zero_pad() {
 
 namespace {
 
-// Gathers bits in a local word (kept in registers, unlike the writer's
-// fields, which its byte stores may alias) and hands them to the writer 32
-// at a time.
-class BitGather {
-public:
-    explicit BitGather(BitWriter &w) : w_(w) {}
-    // count <= 32.
-    void put(uint32_t v, unsigned count) {
-        acc_ |= static_cast<uint64_t>(v) << n_;
-        n_ += count;
-        if (n_ >= 32) {
-            w_.put_bits(static_cast<uint32_t>(acc_), 32);
-            acc_ >>= 32;
-            n_ -= 32;
-        }
-    }
-    // z zero bits, then a one bit (z <= 31).
-    void put_unary(uint32_t z) {
-        n_ += z;
-        acc_ |= uint64_t{1} << n_;
-        n_ += 1;
-        if (n_ >= 32) {
-            w_.put_bits(static_cast<uint32_t>(acc_), 32);
-            acc_ >>= 32;
-            n_ -= 32;
-        }
-    }
-    void finish() {
-        if (n_ != 0) w_.put_bits(static_cast<uint32_t>(acc_), n_);
-        acc_ = 0;
-        n_ = 0;
-    }
+// Four 16-bit values in the lanes of a word (lane j = a[j]).
+inline uint64_t lanes4(const int16_t *a) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(a[0])) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(a[1])) << 16) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(a[2])) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(a[3])) << 48);
+}
 
-private:
-    BitWriter &w_;
-    uint64_t acc_ = 0;
-    unsigned n_ = 0;
-};
+constexpr uint64_t LANE1 = 0x0001000100010001ULL;
+
+// The sign bits of four lanes as bits 0-3: the multiplication moves lane j's
+// bit 16j to bit 48 + j; the other partial products land below bit 48 or
+// past bit 63 and never meet (every set bit of a product is a distinct one).
+inline uint64_t signs4(uint64_t x) {
+    constexpr uint64_t M = (uint64_t{1} << 48) | (uint64_t{1} << 33) | (uint64_t{1} << 18) | (uint64_t{1} << 3);
+    return (((x >> 15) & LANE1) * M) >> 48;
+}
+
+// |v| as the encoding's magnitude in each lane: v, or -v - 1 when negative.
+inline uint64_t magnitudes4(uint64_t x) { return x ^ (((x >> 15) & LANE1) * 0xFFFF); }
+
+// The low `low` bits of four lanes side by side (4 low bits, low <= 16).
+inline uint64_t low_parts4(uint64_t m, unsigned low) {
+    constexpr uint64_t EVEN = 0x0000FFFF0000FFFFULL;
+    const uint64_t l = m & (((uint64_t{1} << low) - 1) * LANE1);
+    const uint64_t y = (l & EVEN) | (((l >> 16) & EVEN) << low);  // lanes 0 1 and 2 3 joined
+    return (y & 0xFFFFFFFFULL) | ((y >> 32) << (2 * low));
+}
 
 }  // namespace
 
-namespace {
-
-// |v| as the encoding's magnitude: v, or -v - 1 when negative.
-inline uint32_t magnitude(int16_t v) { return static_cast<uint32_t>(int32_t{v} ^ (int32_t{v} >> 31)); }
-
-// The low parts of 32 values (LOW bits each: LOW whole 32-bit words), every
-// shift a constant.
-template <unsigned LOW, size_t J>
-inline void put_low(uint32_t *words, uint32_t v) {
-    constexpr unsigned pos = static_cast<unsigned>(J) * LOW, w = pos / 32, off = pos % 32;
-    words[w] |= v << off;
-    if constexpr (off + LOW > 32) words[w + 1] |= v >> (32 - off);
-}
-template <unsigned LOW, size_t... J>
-inline void low_parts32(BitGather &g, const int16_t *a, std::index_sequence<J...>) {
-    constexpr uint32_t lmask = (1u << LOW) - 1u;
-    uint32_t words[LOW] = {};
-    (put_low<LOW, J>(words, magnitude(a[J]) & lmask), ...);
-    for (uint32_t w : words) g.put(w, 32);
-}
-template <unsigned LOW>
-inline size_t low_parts(BitGather &g, const int16_t *a, size_t k) {
+void gr_encode_portable(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
+    BitGather g(w);
+    // Sign bits, 64 to a word where k allows, then 8 at a time.
     size_t i = 0;
-    for (; i + 32 <= k; i += 32) low_parts32<LOW>(g, a + i, std::make_index_sequence<32>{});
-    return i;
+    for (; i + 64 <= k; i += 64) {
+        uint64_t s = 0;
+        for (unsigned j = 0; j < 64; j += 4) s |= signs4(lanes4(a + i + j)) << j;
+        g.put(s, 64);
+    }
+    for (; i < k; i += 8) g.put(signs4(lanes4(a + i)) | (signs4(lanes4(a + i + 4)) << 4), 8);
+    // Low parts, eight values (8 low <= 64 bits) or four at a time.
+    if (low <= 8) {
+        for (i = 0; i < k; i += 8)
+            g.put(low_parts4(magnitudes4(lanes4(a + i)), low) |
+                      (low_parts4(magnitudes4(lanes4(a + i + 4)), low) << (4 * low)),
+                  8 * low);
+    } else {
+        for (i = 0; i < k; i += 4) g.put(low_parts4(magnitudes4(lanes4(a + i)), low), 4 * low);
+    }
+    // Unary high parts, four at a time: the lanes of h + 1 summed by a
+    // multiplication (lane j gets the sum of lanes 0 ... j, at most 4 * 32)
+    // give the end of each value's code; one value at a time when the four
+    // codes exceed 64 bits.
+    const uint64_t hmask = (uint64_t{0xFFFF} >> low) * LANE1;
+    for (i = 0; i < k; i += 4) {
+        const uint64_t h = (magnitudes4(lanes4(a + i)) >> low) & hmask;
+        const uint64_t ends = (h + LANE1) * LANE1;
+        const unsigned len = static_cast<unsigned>(ends >> 48);
+        if (len <= 64) {
+            const uint64_t code = (uint64_t{1} << ((ends & 0xFFFF) - 1)) | (uint64_t{1} << (((ends >> 16) & 0xFFFF) - 1)) |
+                                  (uint64_t{1} << (((ends >> 32) & 0xFFFF) - 1)) | (uint64_t{1} << (len - 1));
+            g.put(code, len);
+        } else {
+            for (unsigned j = 0; j < 4; j++) {
+                const unsigned z = static_cast<unsigned>(h >> (16 * j)) & 0xFFFF;
+                g.put(0, z);
+                g.put(1, 1);
+            }
+        }
+    }
+    g.finish();
 }
-
-}  // namespace
 
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
-    BitGather g(w);
-    for (size_t i = 0; i < k; i += 8) {
-        uint32_t s = 0;
-        for (unsigned j = 0; j < 8; j++) s |= (static_cast<uint32_t>(static_cast<uint16_t>(a[i + j])) >> 15) << j;
-        g.put(s, 8);
-    }
-    size_t i = 0;
-    switch (low) {
-        case 5: i = low_parts<5>(g, a, k); break;
-        case 6: i = low_parts<6>(g, a, k); break;
-        case 9: i = low_parts<9>(g, a, k); break;
-        case 10: i = low_parts<10>(g, a, k); break;
-        default: break;
-    }
-    const uint32_t lmask = (1u << low) - 1u;
-    for (; i < k; i++) g.put(magnitude(a[i]) & lmask, low);
-    for (i = 0; i < k; i++) g.put_unary(magnitude(a[i]) >> low);
-    g.finish();
+#if KV_HAVE_AVX2_KERNELS
+    if (k % 32 == 0 && cpu::use_avx2()) return gr_encode_avx2(w, a, k, low);
+#endif
+    gr_encode_portable(w, a, k, low);
 }
 
 }  // namespace kv::hawk

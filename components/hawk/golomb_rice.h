@@ -31,6 +31,20 @@ public:
     }
     // Writes out a last partial byte (zero-padded).
     void flush() { pad_to_byte(); }
+    // 64 bits at once: one 8-byte store when the buffer has room for it.
+    void put_bits64(uint64_t v) {
+        if (byte_ + 8 <= cap_) {
+            const uint64_t out = acc_ | (v << nacc_);  // nacc_ < 32 between calls
+            uint8_t *p = buf_ + byte_;
+            for (unsigned i = 0; i < 8; i++) p[i] = static_cast<uint8_t>(out >> (8 * i));
+            byte_ += 8;
+            pos_ += 64;
+            acc_ = (v >> 1) >> (63 - nacc_);  // the top nacc_ bits of v
+        } else {
+            put_bits(static_cast<uint32_t>(v), 32);
+            put_bits(static_cast<uint32_t>(v >> 32), 32);
+        }
+    }
     size_t bit_pos() const { return pos_; }
     [[nodiscard]] bool overflow() const { return overflow_; }
 
@@ -47,7 +61,9 @@ private:
     }
     void emit32() {
         if (byte_ + 4 <= cap_) {
-            for (unsigned i = 0; i < 4; i++) buf_[byte_ + i] = static_cast<uint8_t>(acc_ >> (8 * i));
+            const uint64_t a = acc_;
+            uint8_t *p = buf_ + byte_;
+            for (unsigned i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(a >> (8 * i));
             byte_ += 4;
             acc_ >>= 32;
             nacc_ -= 32;
@@ -95,9 +111,48 @@ private:
     size_t pos_ = 0;
 };
 
+// The encoders' front of a BitWriter: gathers bits in a local 64-bit word
+// (kept in a register, unlike the writer's fields, which its byte stores may
+// alias) and hands whole 64-bit words to the writer; finish() hands over the
+// rest.
+class BitGather {
+public:
+    explicit BitGather(BitWriter &w) : w_(w) {}
+    // v < 2^count, count <= 64.
+    void put(uint64_t v, unsigned count) {
+        acc_ |= v << n_;
+        const unsigned t = n_ + count;
+        if (t >= 64) {
+            w_.put_bits64(acc_);
+            acc_ = (v >> 1) >> (63 - n_);  // the bits of v past the word
+            n_ = t - 64;
+        } else {
+            n_ = t;
+        }
+    }
+    void finish() {
+        if (n_ >= 32) {
+            w_.put_bits(static_cast<uint32_t>(acc_), 32);
+            acc_ >>= 32;
+            n_ -= 32;
+        }
+        if (n_ != 0) w_.put_bits(static_cast<uint32_t>(acc_), n_);
+        acc_ = 0;
+        n_ = 0;
+    }
+
+private:
+    BitWriter &w_;
+    uint64_t acc_ = 0;
+    unsigned n_ = 0;
+};
+
 // Encodes a[0..k) (k a multiple of 8, values in [-2^L, 2^L - 1] with
-// L - low <= 16, which the caller guarantees) with `low` low bits.
+// low <= 16 and L - low <= 5, which the caller guarantees) with `low` low bits.
+// Chooses the AVX2 twin (native/x86_64/) where the processor has it and k is
+// a multiple of 32.
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low);
+void gr_encode_portable(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 
 // Decodes k values (k a multiple of 8, starting at a byte boundary) with
 // parameters (low, L) into a. Returns false when the data ends early or a

@@ -37,6 +37,8 @@ constexpr Tables make_tables() {
         const unsigned e = rev10(k);
         t.gm[k] = static_cast<uint16_t>(uint64_t{pow_q(ZETA, e)} * R_MOD_Q % Q);
         t.igm[k] = static_cast<uint16_t>(uint64_t{pow_q(ZETA, 2048 - e)} * R_MOD_Q % Q);
+        t.gmq[k] = static_cast<uint16_t>(t.gm[k] * QINV);
+        t.igmq[k] = static_cast<uint16_t>(t.igm[k] * QINV);
     }
     for (unsigned logn = 0; logn <= 10; logn++) {
         const uint64_t inv_n = pow_q(uint64_t{1} << logn, Q - 2);
@@ -95,14 +97,14 @@ void sub_pointwise_portable(uint16_t *a, const uint16_t *b, size_t count) {
 
 void ntt(uint16_t *a, unsigned logn) {
 #if KV_HAVE_AVX2_KERNELS
-    if (logn >= 5 && cpu::use_avx2()) return q16_ntt_avx2(a, logn);
+    if (logn >= 7 && cpu::use_avx2()) return q16_ntt_avx2(a, logn);
 #endif
     ntt_portable(a, logn);
 }
 
 void intt(uint16_t *a, unsigned logn) {
 #if KV_HAVE_AVX2_KERNELS
-    if (logn >= 5 && cpu::use_avx2()) return q16_intt_avx2(a, logn);
+    if (logn >= 7 && cpu::use_avx2()) return q16_intt_avx2(a, logn);
 #endif
     intt_portable(a, logn);
 }
@@ -119,6 +121,30 @@ void sub_pointwise(uint16_t *a, const uint16_t *b, size_t count) {
     if (count % 16 == 0 && cpu::use_avx2()) return q16_sub_pointwise_avx2(a, b, count);
 #endif
     sub_pointwise_portable(a, b, count);
+}
+
+void ntt_mul_portable(uint16_t *a, const uint16_t *m, unsigned logn) {
+    ntt_portable(a, logn);
+    mul_pointwise_portable(a, m, size_t{1} << logn);
+}
+
+void ntt_mul_sub_portable(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn) {
+    ntt_mul_portable(a, m, logn);
+    sub_pointwise_portable(d, a, size_t{1} << logn);
+}
+
+void ntt_mul(uint16_t *a, const uint16_t *m, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 7 && cpu::use_avx2()) return q16_ntt_mul_avx2(a, m, logn);
+#endif
+    ntt_mul_portable(a, m, logn);
+}
+
+void ntt_mul_sub(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn) {
+#if KV_HAVE_AVX2_KERNELS
+    if (logn >= 7 && cpu::use_avx2()) return q16_ntt_mul_sub_avx2(a, m, d, logn);
+#endif
+    ntt_mul_sub_portable(a, m, d, logn);
 }
 
 void load8_lower_portable(uint16_t *a, size_t n) {

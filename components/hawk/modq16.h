@@ -22,11 +22,13 @@ inline constexpr uint32_t QINV = 4097;  // q^-1 mod 2^16
 static_assert((Q * QINV) % 65536 == 1);
 
 // Twiddles: gm[k] = zeta^rev10(k) R, igm[k] = zeta^-rev10(k) R (mod q) for a
-// primitive 2048-th root zeta; a table serves every logn <= 10. scale[logn]
-// = R^2 / 2^logn mod q: for v = intt of slot products that each carry 1/R,
-// mmul(v, scale[logn]) is the plain coefficient.
+// primitive 2048-th root zeta; a table serves every logn <= 10. gmq, igmq:
+// the same times q^-1 modulo 2^16 (the Montgomery factor of a product by a
+// twiddle, ready). scale[logn] = R^2 / 2^logn mod q: for v = intt of slot
+// products that each carry 1/R, mmul(v, scale[logn]) is the plain
+// coefficient.
 struct Tables {
-    uint16_t gm[1024], igm[1024], scale[11];
+    uint16_t gm[1024], igm[1024], gmq[1024], igmq[1024], scale[11];
 };
 extern const Tables TABLES;
 
@@ -60,6 +62,14 @@ inline int16_t to_signed(uint32_t v) {
 void ntt(uint16_t *a, unsigned logn);
 // In-place inverse of ntt() up to the factor 2^logn: intt(ntt(a)) = 2^logn a.
 void intt(uint16_t *a, unsigned logn);
+// The forward NTT with its slot products fused in: ntt_mul is ntt(a) then
+// mul_pointwise(a, m, 2^logn); ntt_mul_sub is the same and then
+// sub_pointwise(d, a, 2^logn) (the AVX2 kernels apply them as the last
+// layers' results leave the registers).
+void ntt_mul(uint16_t *a, const uint16_t *m, unsigned logn);
+void ntt_mul_sub(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn);
+void ntt_mul_portable(uint16_t *a, const uint16_t *m, unsigned logn);
+void ntt_mul_sub_portable(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn);
 // a[i] <- mmul(a[i], b[i]); a[i] <- a[i] - b[i] (i < count).
 void mul_pointwise(uint16_t *a, const uint16_t *b, size_t count);
 void sub_pointwise(uint16_t *a, const uint16_t *b, size_t count);

@@ -36,6 +36,20 @@ void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw)
     gf2_mul_acc_portable(acc, a, b, nw);
 }
 
+void gf2_mul2_acc_portable(uint64_t *acc, const uint64_t *a1, const uint64_t *b1, const uint64_t *a2,
+                           const uint64_t *b2, size_t nw) {
+    gf2_mul_acc_portable(acc, a1, b1, nw);
+    gf2_mul_acc_portable(acc, a2, b2, nw);
+}
+
+void gf2_mul2_acc(uint64_t *acc, const uint64_t *a1, const uint64_t *b1, const uint64_t *a2, const uint64_t *b2,
+                  size_t nw) {
+#if KV_HAVE_AVX2_KERNELS
+    if ((nw == 8 || nw == 16) && cpu::use_avx2()) return gf2_mul2_acc_avx2(acc, a1, b1, a2, b2, nw);
+#endif
+    gf2_mul2_acc_portable(acc, a1, b1, a2, b2, nw);
+}
+
 void gf2_pack8(uint64_t *out, const int8_t *a, size_t n) {
     for (size_t w = 0; w < n / 64; w++) {
         uint64_t v = 0;

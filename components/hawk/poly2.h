@@ -13,6 +13,11 @@ namespace kv::hawk {
 void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);
 // The portable twin (identical results).
 void gf2_mul_acc_portable(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);
+// acc ^= a1 * b1 + a2 * b2, the same terms (one reduction in the kernel).
+void gf2_mul2_acc(uint64_t *acc, const uint64_t *a1, const uint64_t *b1, const uint64_t *a2, const uint64_t *b2,
+                  size_t nw);
+void gf2_mul2_acc_portable(uint64_t *acc, const uint64_t *a1, const uint64_t *b1, const uint64_t *a2,
+                           const uint64_t *b2, size_t nw);
 
 // Packs the low bits of n signed coefficients into n / 64 words (constant time).
 void gf2_pack8(uint64_t *out, const int8_t *a, size_t n);

@@ -13,4 +13,11 @@ namespace kv::hawk {
 // Constant time.
 void regen_fg(const Params &P, const uint8_t *kgseed, int8_t *f, int8_t *g);
 
+// The kernel: out[i] = popcount(bits i b .. i b + b - 1 of w) - b/2 for the
+// 64 words / b coefficients of w (b = 8 or 16, words a multiple of 8).
+// Chooses the AVX2 twin (native/x86_64/kernels.h) where the processor has
+// it; both give the same bytes. Constant time.
+void centred_counts(const uint64_t *w, size_t words, unsigned b, int8_t *out);
+void centred_counts_portable(const uint64_t *w, size_t words, unsigned b, int8_t *out);
+
 }  // namespace kv::hawk

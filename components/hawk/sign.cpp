@@ -58,14 +58,11 @@ void compute_w1(unsigned logn, uint8_t *fg, uint8_t *d, uint8_t *e) {
     q16::ntt(E, logn);
     std::memcpy(fg, d, n);  // fg = d0 || g
     q16::load8_upper(D, n);  // d1
-    q16::ntt(D, logn);
-    q16::mul_pointwise(D, E, n);  // f d1
+    q16::ntt_mul(D, E, logn);  // f d1
     q16::load8(E, reinterpret_cast<const int8_t *>(fg + n), n);  // g
     q16::ntt(E, logn);
     q16::load8_lower(FG, n);  // d0
-    q16::ntt(FG, logn);
-    q16::mul_pointwise(FG, E, n);  // g d0
-    q16::sub_pointwise(D, FG, n);
+    q16::ntt_mul_sub(FG, E, D, logn);  // f d1 - g d0
     q16::intt_to_signed(D, logn);
 }
 
@@ -139,12 +136,10 @@ int hawk_sign_finish(unsigned logn, RandomFn rng, void *rng_ctx, void *sig, kecc
 
         // t0 = f h0 + F h1, t1 = g h0 + G h1 (mod 2).
         std::memset(t, 0, 8 * nw);
-        gf2_mul_acc(t, f2, h0, nw);
-        gf2_mul_acc(t, F2, h1, nw);
+        gf2_mul2_acc(t, f2, h0, F2, h1, nw);
         gf2_store(tbuf, t, n);
         std::memset(t, 0, 8 * nw);
-        gf2_mul_acc(t, g2, h0, nw);
-        gf2_mul_acc(t, G2, h1, nw);
+        gf2_mul2_acc(t, g2, h0, G2, h1, nw);
         gf2_store(tbuf + nb, t, n);
 
         rng(rng_ctx, draw2, SAMPLER_DRAW_BYTES);

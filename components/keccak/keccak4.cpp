@@ -134,11 +134,22 @@ void Shake256x4::squeeze_words(uint64_t *out, size_t nw) {
         const size_t lane0 = pos_ / 8;
         size_t take = SHAKE256_RATE / 8 - lane0;
         if (take > nw) take = nw;
-        std::memcpy(out, s_.lane[lane0], take * sizeof s_.lane[0]);
+        // Lane by lane (a short fixed copy each): a copy of variable length
+        // here would be expanded to a string move, slow at these sizes.
+        for (size_t l = 0; l < take; l++) std::memcpy(out + 4 * l, s_.lane[lane0 + l], sizeof s_.lane[0]);
         out += 4 * take;
         nw -= take;
         pos_ += static_cast<uint32_t>(8 * take);
     }
+}
+
+const uint64_t *Shake256x4::squeeze_view(size_t *avail) {
+    if (pos_ >= SHAKE256_RATE) {
+        f1600x4(s_);
+        pos_ = 0;
+    }
+    *avail = (SHAKE256_RATE - pos_) / 8;
+    return s_.lane[pos_ / 8];
 }
 
 }  // namespace kv::keccak

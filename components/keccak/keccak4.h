@@ -73,6 +73,13 @@ public:
     void finalize();
     // Next nw words of each stream, interleaved: out[4w + k] = word w of stream k.
     void squeeze_words(uint64_t *out, size_t nw);
+    // The same words read in place: the words of each stream left in the
+    // current block (after the permutation when it is used up), interleaved
+    // as squeeze_words writes them, *avail of each stream (at least one);
+    // valid until the next call on this object. squeeze_skip(nw) then moves
+    // past nw of them (nw <= *avail), as squeeze_words(out, nw) would.
+    const uint64_t *squeeze_view(size_t *avail);
+    void squeeze_skip(size_t nw) { pos_ += static_cast<uint32_t>(8 * nw); }
 
 private:
     State4 s_;

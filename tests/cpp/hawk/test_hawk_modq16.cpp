@@ -1,8 +1,9 @@
 // The 16-bit arithmetic modulo q = 61441 of HAWK signing
-// (components/hawk/modq16.h): the AVX2 NTT, inverse NTT and pointwise
-// kernels against their portable twins (zeros, q - 1 everywhere, impulses at
-// every position, 0 / q - 1 by position bit, random residues; n = 32 ...
-// 1024); the products through the NTT against a schoolbook negacyclic
+// (components/hawk/modq16.h): the AVX2 NTT (also with the slot products
+// fused in), inverse NTT and pointwise kernels against their portable twins
+// (zeros, q - 1 everywhere, impulses at every position, 0 / q - 1 by
+// position bit, random residues; n = 32 ... 1024, the AVX2 transforms from
+// n = 128); the products through the NTT against a schoolbook negacyclic
 // product of small signed polynomials, at the extreme coefficients HAWK
 // signing can reach (f, g at +-b/2, d at the norm bound's corners); the
 // widenings of signed bytes (in place too) and the final centring against
@@ -67,9 +68,34 @@ TEST(HawkModQ16, KernelsMatchPortable) {
                 ASSERT_EQ(ws, gs) << name << " sub logn=" << logn << " case " << c;
             };
             check(ntt, intt, mul_pointwise, sub_pointwise, "entry point");
+            // The transform with the slot products fused in: against the
+            // portable steps one after the other (with a third case as d).
+            const W &third = cases[(c * 5 + 1) % cases.size()];
+            W fm(in), fd(third);
+            ntt_portable(fm.data(), logn);
+            mul_pointwise_portable(fm.data(), other.data(), n);
+            sub_pointwise_portable(fd.data(), fm.data(), n);
+            auto check_fused = [&](auto fmul, auto fmulsub, const char *name) {
+                W gm(in), ga(in), gd(third);
+                fmul(gm.data(), other.data(), logn);
+                fmulsub(ga.data(), other.data(), gd.data(), logn);
+                ASSERT_EQ(fm, gm) << name << " ntt_mul logn=" << logn << " case " << c;
+                ASSERT_EQ(fm, ga) << name << " ntt_mul_sub (a) logn=" << logn << " case " << c;
+                ASSERT_EQ(fd, gd) << name << " ntt_mul_sub (d) logn=" << logn << " case " << c;
+            };
+            check_fused(ntt_mul_portable, ntt_mul_sub_portable, "portable");
+            check_fused(ntt_mul, ntt_mul_sub, "entry point");
 #if KV_HAVE_AVX2_KERNELS
-            if (cpu::avx2_detected())
-                check(q16_ntt_avx2, q16_intt_avx2, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+            if (cpu::avx2_detected()) {
+                // The AVX2 transforms take logn >= 7 (the entry points keep
+                // the portable ones below that).
+                if (logn >= 7) {
+                    check(q16_ntt_avx2, q16_intt_avx2, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+                    check_fused(q16_ntt_mul_avx2, q16_ntt_mul_sub_avx2, "avx2");
+                } else {
+                    check(ntt_portable, intt_portable, q16_mul_pointwise_avx2, q16_sub_pointwise_avx2, "avx2");
+                }
+            }
 #endif
         }
     }

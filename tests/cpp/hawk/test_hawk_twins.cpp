@@ -21,7 +21,10 @@
 #include "common/cpu.h"
 #include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/fxfft.h"
+#include "components/hawk/golomb_rice.h"
+#include "components/hawk/native/x86_64/golomb_kernels.h"
 #include "components/hawk/poly2.h"
+#include "components/hawk/regen_fg.h"
 #include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
 
@@ -130,6 +133,163 @@ TEST(HawkTwins, SamplerMatchesPortable) {
     }
 }
 
+// Tables of other shapes than HAWK's (the AVX2 kernel picks its limb
+// counts from the table data): every entry with a high part, every entry
+// below 2^32, all zero, entries at the limb extremes (a 31-bit middle limb of
+// all ones, a low limb of all ones, the largest high part), random mixes of
+// those shapes, and high parts followed by middle limbs of all ones without
+// a high part; the two tables of a pair differ in shape.
+TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
+    std::mt19937_64 rng(77);
+    using Table = std::vector<Cdt>;
+    auto shaped = [&](int shape) {
+        Table tab(CDT_LEN);
+        for (size_t e = 0; e < CDT_LEN; e++) {
+            const uint64_t r = rng() & 0x7FFFFFFFFFFFFFFFULL;
+            int s = shape == 4 ? static_cast<int>(rng() % 4) : shape;
+            if (shape == 5) {  // high parts, then middle limbs of all ones without one
+                if (e < 4) {
+                    s = 0;
+                } else {
+                    tab[e] = {0, 0x7FFFFFFF00000000ULL | (e % 2 != 0 ? 0xFFFFFFFFULL : r & 0xFFFFFFFFULL)};
+                    continue;
+                }
+            }
+            switch (s) {
+                case 0: tab[e] = {static_cast<uint32_t>(1 + rng() % 0x7FFF), r}; break;  // high part
+                case 1: tab[e] = {0, r & 0xFFFFFFFFULL}; break;                            // below 2^32
+                case 2: tab[e] = {0, 0}; break;
+                default: {
+                    const uint64_t lo[3] = {0x7FFFFFFF00000000ULL | (r & 0xFFFFFFFFULL), 0x7FFFFFFFFFFFFFFFULL,
+                                            (r & 0x7FFFFFFF00000000ULL) | 0xFFFFFFFFULL};
+                    tab[e] = {static_cast<uint32_t>(rng() % 2) * 0x7FFFu, lo[rng() % 3]};
+                }
+            }
+        }
+        return tab;
+    };
+    for (int s0 = 0; s0 < 6; s0++)
+        for (int s1 : {s0, (s0 + 2) % 6}) {
+            const Table t0 = shaped(s0), t1 = shaped(s1);
+            const std::vector<Group> cs = sampler_cases(t0.data(), t1.data());
+            for (uint16_t tbits : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x5A5A}}) {
+                const uint8_t tb[2] = {static_cast<uint8_t>(tbits), static_cast<uint8_t>(tbits >> 8)};
+                for (size_t c = 0; c < cs.size(); c++) {
+                    int8_t want[16], got[16];
+                    sample_groups_portable(cs[c].w, tb, 1, t0.data(), t1.data(), want);
+                    sample_groups(cs[c].w, tb, 1, t0.data(), t1.data(), got);
+                    ASSERT_EQ(0, std::memcmp(want, got, 16)) << "shapes " << s0 << " " << s1 << " case " << c;
+                }
+            }
+        }
+}
+
+// Golomb-Rice encoding, AVX2 twin against the portable encoder: the same
+// bytes, bit position and overflow flag, for each (low, L) of the HAWK
+// fields and two others, k = 32 ... 1024, on zeros, every value at its
+// largest or smallest, alternating extremes, single extremes at the block
+// edges, random values and random values mostly at the largest magnitudes
+// (the longest unary codes), each from a byte-aligned and an unaligned start
+// and into a buffer one byte too short.
+TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
+    std::mt19937 rng(531);
+    struct Field { unsigned low, L; } fields[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}, {3, 8}};
+    for (const Field f : fields)
+        for (size_t k : {size_t{32}, size_t{256}, size_t{512}, size_t{1024}}) {
+            const int32_t hi = (1 << f.L) - 1, lo = -(1 << f.L);
+            std::vector<std::vector<int16_t>> cases;
+            for (int32_t v : {0, hi, lo}) cases.emplace_back(k, static_cast<int16_t>(v));
+            std::vector<int16_t> alt(k);
+            for (size_t i = 0; i < k; i++) alt[i] = static_cast<int16_t>(i % 2 != 0 ? hi : lo);
+            cases.push_back(alt);
+            for (size_t at : {size_t{0}, size_t{3}, size_t{15}, size_t{16}, k - 1})
+                for (int32_t v : {hi, lo}) {
+                    std::vector<int16_t> x(k, 0);
+                    x[at] = static_cast<int16_t>(v);
+                    cases.push_back(x);
+                }
+            for (int r = 0; r < 4; r++) {
+                std::vector<int16_t> x(k), y(k);
+                for (size_t i = 0; i < k; i++) {
+                    x[i] = static_cast<int16_t>(static_cast<int32_t>(rng() % (2u << f.L)) + lo);
+                    y[i] = static_cast<int16_t>(rng() % 4 != 0 ? (rng() % 2 != 0 ? hi : lo) : x[i]);
+                }
+                cases.push_back(x);
+                cases.push_back(y);
+            }
+            for (size_t c = 0; c < cases.size(); c++)
+                for (unsigned lead : {0u, 3u})
+                    for (bool short_buf : {false, true}) {
+                        const size_t bits = lead + k * (f.low + 2 + (1u << (f.L - f.low)));
+                        size_t cap = (bits + 7) / 8;
+                        if (short_buf) {
+                            std::vector<uint8_t> tmp(cap);
+                            BitWriter w(tmp.data(), cap);
+                            w.put_bits(5, lead);
+                            gr_encode_portable(w, cases[c].data(), k, f.low);
+                            w.flush();
+                            cap = w.bit_pos() / 8 - 1;
+                        }
+                        auto run = [&](void (*enc)(BitWriter &, const int16_t *, size_t, unsigned)) {
+                            std::vector<uint8_t> buf(cap + 8, 0xA5);
+                            BitWriter w(buf.data(), cap);
+                            w.put_bits(5, lead);
+                            enc(w, cases[c].data(), k, f.low);
+                            w.flush();
+                            return std::make_tuple(buf, w.bit_pos(), w.overflow());
+                        };
+                        const auto want = run(gr_encode_portable);
+                        ASSERT_EQ(std::get<2>(want), short_buf);
+                        ASSERT_EQ(want, run(gr_encode)) << "entry point " << f.low << " " << k << " case " << c;
+#if KV_HAVE_AVX2_KERNELS
+                        if (cpu::avx2_detected()) {
+                            ASSERT_EQ(want, run(gr_encode_avx2)) << "avx2 " << f.low << " " << k << " case " << c;
+                        }
+#endif
+                    }
+        }
+}
+
+// The centred popcounts of Regeneratefg, AVX2 twin against the portable
+// kernel, b = 8 and 16: zero words, all-ones words, every single bit of a
+// 64-word block, each byte value at every byte position (all the nibble
+// pairs), alternating bit patterns and random words.
+TEST(HawkTwins, CentredCountsMatchPortable) {
+    std::mt19937_64 rng(64);
+    std::vector<std::vector<uint64_t>> cases = {std::vector<uint64_t>(64, 0), std::vector<uint64_t>(64, ~uint64_t{0}),
+                                                std::vector<uint64_t>(64, 0x5555555555555555ULL),
+                                                std::vector<uint64_t>(64, 0xFF00F0F0CCCCAAAAULL)};
+    for (size_t bit = 0; bit < 64 * 64; bit += 7) {
+        std::vector<uint64_t> x(64, 0);
+        x[bit / 64] = uint64_t{1} << (bit % 64);
+        cases.push_back(x);
+    }
+    for (unsigned v = 0; v < 256; v++) {
+        std::vector<uint64_t> x(64);
+        for (size_t i = 0; i < 64; i++) x[i] = (uint64_t{v} << (8 * (i % 8))) | (rng() & ~(uint64_t{0xFF} << (8 * (i % 8))));
+        cases.push_back(x);
+    }
+    for (int r = 0; r < 20; r++) {
+        std::vector<uint64_t> x(64);
+        for (auto &y : x) y = rng();
+        cases.push_back(x);
+    }
+    for (unsigned b : {8u, 16u})
+        for (size_t c = 0; c < cases.size(); c++) {
+            std::vector<int8_t> want(64 * 64 / b), got(want.size());
+            centred_counts_portable(cases[c].data(), 64, b, want.data());
+            for (int8_t v : want) ASSERT_LE(std::abs(v), static_cast<int>(b / 2));
+            centred_counts(cases[c].data(), 64, b, got.data());
+            ASSERT_EQ(want, got) << "entry point b=" << b << " case " << c;
+#if KV_HAVE_AVX2_KERNELS
+            if (cpu::avx2_detected()) {
+                centred_counts_avx2(cases[c].data(), 64, b, got.data());
+                ASSERT_EQ(want, got) << "avx2 b=" << b << " case " << c;
+            }
+#endif
+        }
+}
+
 TEST(HawkTwins, Gf2ProductsMatchPortable) {
     std::mt19937_64 rng(2);
     for (size_t nw : {size_t{8}, size_t{16}}) {
@@ -148,17 +308,31 @@ TEST(HawkTwins, Gf2ProductsMatchPortable) {
             cases.push_back({random(), e});
         }
         for (int k = 0; k < 50; k++) cases.push_back({random(), random()});
-        for (const auto &[a, b] : cases) {
+        for (size_t c = 0; c < cases.size(); c++) {
+            const auto &[a, b] = cases[c];
             const W acc0 = random();
             W want(acc0), got(acc0);
             gf2_mul_acc_portable(want.data(), a.data(), b.data(), nw);
             gf2_mul_acc(got.data(), a.data(), b.data(), nw);
             ASSERT_EQ(want, got) << "entry point nw=" << nw;
+            // The sum of two products: this case's and the next one's.
+            const auto &[a2, b2] = cases[(c + 1) % cases.size()];
+            W want2(acc0), got2(acc0);
+            gf2_mul2_acc_portable(want2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+            W sep(acc0);
+            gf2_mul_acc_portable(sep.data(), a.data(), b.data(), nw);
+            gf2_mul_acc_portable(sep.data(), a2.data(), b2.data(), nw);
+            ASSERT_EQ(sep, want2);
+            gf2_mul2_acc(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+            ASSERT_EQ(want2, got2) << "entry point, two products, nw=" << nw;
 #if KV_HAVE_AVX2_KERNELS
             if (cpu::avx2_detected()) {
                 got = acc0;
                 gf2_mul_acc_avx2(got.data(), a.data(), b.data(), nw);
                 ASSERT_EQ(want, got) << "avx2 nw=" << nw;
+                got2 = acc0;
+                gf2_mul2_acc_avx2(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+                ASSERT_EQ(want2, got2) << "avx2, two products, nw=" << nw;
             }
 #endif
         }

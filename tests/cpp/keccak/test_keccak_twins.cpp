@@ -188,6 +188,45 @@ TEST(KeccakTwins, SeveralBlocksAtOnceMatchOneAtATime) {
     }
 }
 
+// Words read in place (squeeze_view, squeeze_skip) against the copied
+// stream (squeeze_words), in steps of several sizes (one word, the sampler's
+// five, a whole block, as many as the block holds) mixed with copies, across
+// several blocks.
+TEST(KeccakTwins, InPlaceSqueezeMatchesCopies) {
+    const uint8_t seed[40] = {9, 8, 7};
+    struct Step { size_t nw; bool copy; };
+    const std::vector<std::vector<Step>> plans = {
+        {{1, false}}, {{5, false}}, {{17, false}}, {{0, false}}, {{5, false}, {3, true}}, {{2, true}, {0, false}}};
+    for (const auto &plan : plans) {
+        Shake256x4 ref, x;
+        for (Shake256x4 *s : {&ref, &x}) {
+            s->absorb_common(seed, sizeof seed);
+            s->finalize();
+        }
+        std::vector<uint64_t> want(4 * 100), got;
+        ref.squeeze_words(want.data(), 100);
+        for (size_t p = 0; got.size() < want.size(); p++) {
+            const Step st = plan[p % plan.size()];
+            size_t avail = 0;
+            if (st.copy) {
+                const size_t nw = std::min(st.nw, (want.size() - got.size()) / 4);
+                std::vector<uint64_t> buf(4 * nw);
+                x.squeeze_words(buf.data(), nw);
+                got.insert(got.end(), buf.begin(), buf.end());
+                continue;
+            }
+            const uint64_t *w = x.squeeze_view(&avail);
+            ASSERT_GE(avail, 1u);
+            ASSERT_LE(avail, size_t{SHAKE256_RATE / 8});
+            size_t nw = st.nw == 0 ? avail : std::min(st.nw, avail);  // 0: all the block holds
+            nw = std::min(nw, (want.size() - got.size()) / 4);
+            got.insert(got.end(), w, w + 4 * nw);
+            x.squeeze_skip(nw);
+        }
+        EXPECT_EQ(want, got) << "plan of " << plan.size() << " steps, first " << plan[0].nw;
+    }
+}
+
 TEST(KeccakTwins, FourDifferentInputsMatchSingleStreams) {
     // Four different inputs of one length (around and over the block size,
     // and random), absorbed in uneven pieces after a short common prefix.

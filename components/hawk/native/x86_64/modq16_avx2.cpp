@@ -1,17 +1,23 @@
 // NTT and pointwise arithmetic modulo q = 61441 in AVX2 (twins of the
 // portable kernels of components/hawk/modq16.h): sixteen residues per
 // register, Montgomery products from the unsigned 16-bit high and low
-// products, sums and differences corrected by unsigned comparisons. Each
-// butterfly computes exactly what the portable one does (canonical residues
-// in [0, q)), so the results are identical. Layers whose butterflies span 16
-// words or more take whole registers; the spans 8, 4, 2 and 1 run together on
-// blocks of 32 words, regrouped between layers so that every lane of every
-// product and sum holds a useful butterfly. The widenings of signed bytes and
-// the final scaling and centring take 16 words per step.
+// products (by a twiddle, its Montgomery factor q^-1 w mod 2^16 comes from a
+// table, which saves a product), sums and differences corrected by unsigned
+// comparisons. Each butterfly computes exactly what the portable one does
+// (canonical residues in [0, q)), so the results are identical. The layers
+// of groups of 256 words or more go two at a time through memory (radix 4);
+// the spans 32 ... 1 run together on blocks of 128 words held in eight
+// registers, layer by layer across four blocks of 32 so that their chains of
+// dependent products overlap; within a block of 32 the spans 8, 4, 2 and 1
+// are regrouped between layers so that every lane of every product and sum
+// holds a useful butterfly. The widenings of signed bytes and the final
+// scaling and centring take 16 words per step.
 #include "components/hawk/native/x86_64/modq16_kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
+
+#include <cstring>
 
 #include "components/hawk/modq16.h"
 
@@ -27,6 +33,15 @@ KV_TARGET_AVX2 inline __m256i vmmul(__m256i a, __m256i b, const V &c) {
     const __m256i lo = _mm256_mullo_epi16(a, b);
     const __m256i m = _mm256_mullo_epi16(lo, c.qinv);
     const __m256i mq = _mm256_mulhi_epu16(m, c.q);
+    const __m256i ge = _mm256_cmpeq_epi16(_mm256_max_epu16(hi, mq), hi);  // hi >= mq
+    return _mm256_add_epi16(_mm256_sub_epi16(hi, mq), _mm256_andnot_si256(ge, c.q));
+}
+
+// a * w / R mod q for a twiddle w with wq = w q^-1 mod 2^16 (the Montgomery
+// factor m = a w q^-1 mod 2^16 in one product): the same value as vmmul.
+KV_TARGET_AVX2 inline __m256i vmmul_tw(__m256i a, __m256i w, __m256i wq, const V &c) {
+    const __m256i hi = _mm256_mulhi_epu16(a, w);
+    const __m256i mq = _mm256_mulhi_epu16(_mm256_mullo_epi16(a, wq), c.q);
     const __m256i ge = _mm256_cmpeq_epi16(_mm256_max_epu16(hi, mq), hi);  // hi >= mq
     return _mm256_add_epi16(_mm256_sub_epi16(hi, mq), _mm256_andnot_si256(ge, c.q));
 }
@@ -79,116 +94,286 @@ KV_TARGET_AVX2 inline void regroup(__m256i &x, __m256i &y) {
     y = b;
 }
 
-// The 32 / 2H twiddles w[0 ..) of a block's groups for span H, each over H lanes.
+// The 32 / 2H twiddles w[0 ..) of a block's groups for span H, each over H
+// lanes: the words loaded into every 128-bit half (a broadcast load), then
+// one byte shuffle spreads them (no lane-crossing permutation).
 template <unsigned H>
 KV_TARGET_AVX2 inline __m256i tw(const uint16_t *w) {
     if constexpr (H == 8) {
-        return _mm256_setr_m128i(_mm_set1_epi16(static_cast<short>(w[0])), _mm_set1_epi16(static_cast<short>(w[1])));
+        int32_t v;
+        std::memcpy(&v, w, 4);
+        return _mm256_shuffle_epi8(_mm256_set1_epi32(v), _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,
+                                                                          2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3));
     } else if constexpr (H == 4) {
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w));
-        const __m128i xx = _mm_unpacklo_epi16(x, x);  // a a b b c c d d
-        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(xx), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        int64_t v;
+        std::memcpy(&v, w, 8);
+        return _mm256_shuffle_epi8(_mm256_set1_epi64x(v), _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,
+                                                                           4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7));
     } else if constexpr (H == 2) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w));
-        return _mm256_setr_m128i(_mm_unpacklo_epi16(x, x), _mm_unpackhi_epi16(x, x));
+        const __m256i x = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)));
+        return _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9, 8, 9, 10, 11,
+                                                       10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
     } else {
         return ld(w);
     }
 }
 
-template <unsigned H>
-KV_TARGET_AVX2 inline void ntt_bf(__m256i &x, __m256i &y, const uint16_t *gm, size_t n, size_t base, const V &c) {
-    const __m256i t = vmmul(y, tw<H>(gm + (n + base) / (2 * H)), c);
+// Butterflies with the twiddle w (and its Montgomery factor wq) in every lane.
+KV_TARGET_AVX2 inline void fwd_bf(__m256i &x, __m256i &y, __m256i w, __m256i wq, const V &c) {
+    const __m256i t = vmmul_tw(y, w, wq, c);
     y = vsub(x, t, c);
     x = vadd(x, t, c);
 }
-
-template <unsigned H>
-KV_TARGET_AVX2 inline void intt_bf(__m256i &x, __m256i &y, const uint16_t *igm, size_t n, size_t base, const V &c) {
-    const __m256i d = vmmul(vsub(x, y, c), tw<H>(igm + (n + base) / (2 * H)), c);
+KV_TARGET_AVX2 inline void inv_bf(__m256i &x, __m256i &y, __m256i w, __m256i wq, const V &c) {
+    const __m256i d = vmmul_tw(vsub(x, y, c), w, wq, c);
     x = vadd(x, y, c);
     y = d;
 }
 
-// The forward layers of spans 8, 4, 2, 1 on each block of 32 words.
-KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const uint16_t *gm, const V &c) {
-    for (size_t b = 0; b < n; b += 32) {
-        __m256i x = ld(a + b), y = ld(a + b + 16);
-        regroup<8>(x, y);
-        ntt_bf<8>(x, y, gm, n, b, c);
-        regroup<4>(x, y);
-        ntt_bf<4>(x, y, gm, n, b, c);
-        regroup<2>(x, y);
-        ntt_bf<2>(x, y, gm, n, b, c);
-        regroup<1>(x, y);
-        ntt_bf<1>(x, y, gm, n, b, c);
-        regroup<1>(x, y);
-        regroup<2>(x, y);
-        regroup<4>(x, y);
-        regroup<8>(x, y);
-        st(a + b, x);
-        st(a + b + 16, y);
+// The twiddle k of a table and its Montgomery factor, in every lane.
+KV_TARGET_AVX2 inline __m256i bc(const uint16_t *t, size_t k) { return _mm256_set1_epi16(static_cast<short>(t[k])); }
+
+template <unsigned H>
+KV_TARGET_AVX2 inline void ntt_bf(__m256i &x, __m256i &y, size_t n, size_t base, const V &c) {
+    const size_t k = (n + base) / (2 * H);
+    fwd_bf(x, y, tw<H>(TABLES.gm + k), tw<H>(TABLES.gmq + k), c);
+}
+
+template <unsigned H>
+KV_TARGET_AVX2 inline void intt_bf(__m256i &x, __m256i &y, size_t n, size_t base, const V &c) {
+    const size_t k = (n + base) / (2 * H);
+    inv_bf(x, y, tw<H>(TABLES.igm + k), tw<H>(TABLES.igmq + k), c);
+}
+
+// Four blocks of 32 words (128 words), the pairs (x[p], y[p]) at base + 32p.
+struct Quad {
+    __m256i x[4], y[4];
+};
+
+// Four butterflies at once, step by step across them (the products of one
+// step are independent, so that they issue together instead of waiting on
+// each other's chains): forward (x, y) <- (x + y w, x - y w) and inverse
+// (x, y) <- (x + y, (x - y) w), the same values as fwd_bf and inv_bf.
+KV_TARGET_AVX2 inline void mmul4(__m256i *t, const __m256i *w, const __m256i *wq, const V &c) {
+    __m256i hi[4], mq[4];
+    for (unsigned p = 0; p < 4; p++) hi[p] = _mm256_mulhi_epu16(t[p], w[p]);
+    for (unsigned p = 0; p < 4; p++) mq[p] = _mm256_mullo_epi16(t[p], wq[p]);
+    for (unsigned p = 0; p < 4; p++) mq[p] = _mm256_mulhi_epu16(mq[p], c.q);
+    for (unsigned p = 0; p < 4; p++) {
+        const __m256i ge = _mm256_cmpeq_epi16(_mm256_max_epu16(hi[p], mq[p]), hi[p]);
+        t[p] = _mm256_add_epi16(_mm256_sub_epi16(hi[p], mq[p]), _mm256_andnot_si256(ge, c.q));
+    }
+}
+KV_TARGET_AVX2 inline void fwd_bf4(__m256i *x, __m256i *y, const __m256i *w, const __m256i *wq, const V &c) {
+    __m256i t[4] = {y[0], y[1], y[2], y[3]};
+    mmul4(t, w, wq, c);
+    for (unsigned p = 0; p < 4; p++) {
+        y[p] = vsub(x[p], t[p], c);
+        x[p] = vadd(x[p], t[p], c);
+    }
+}
+KV_TARGET_AVX2 inline void inv_bf4(__m256i *x, __m256i *y, const __m256i *w, const __m256i *wq, const V &c) {
+    __m256i d[4];
+    for (unsigned p = 0; p < 4; p++) {
+        d[p] = vsub(x[p], y[p], c);
+        x[p] = vadd(x[p], y[p], c);
+    }
+    mmul4(d, w, wq, c);
+    for (unsigned p = 0; p < 4; p++) y[p] = d[p];
+}
+
+// The forward layer of span H (8, 4, 2 or 1) on the four blocks.
+template <unsigned H>
+KV_TARGET_AVX2 inline void ntt_layer4(Quad &r, size_t n, size_t base, const V &c) {
+    __m256i w[4], wq[4];
+    for (unsigned p = 0; p < 4; p++) {
+        regroup<H>(r.x[p], r.y[p]);
+        const size_t k = (n + base + 32 * p) / (2 * H);
+        w[p] = tw<H>(TABLES.gm + k);
+        wq[p] = tw<H>(TABLES.gmq + k);
+    }
+    fwd_bf4(r.x, r.y, w, wq, c);
+}
+template <unsigned H>
+KV_TARGET_AVX2 inline void intt_layer4(Quad &r, size_t n, size_t base, const V &c) {
+    __m256i w[4], wq[4];
+    for (unsigned p = 0; p < 4; p++) {
+        const size_t k = (n + base + 32 * p) / (2 * H);
+        w[p] = tw<H>(TABLES.igm + k);
+        wq[p] = tw<H>(TABLES.igmq + k);
+    }
+    inv_bf4(r.x, r.y, w, wq, c);
+    for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
+}
+template <unsigned H>
+KV_TARGET_AVX2 inline void regroup4(Quad &r) {
+    for (unsigned p = 0; p < 4; p++) regroup<H>(r.x[p], r.y[p]);
+}
+
+// What the forward transform does with its output: store it, store its
+// slot products with m (mmul), or store those and subtract them from d.
+enum class Out { plain, mul, mul_sub };
+
+template <Out O>
+KV_TARGET_AVX2 inline void put_out(uint16_t *a, size_t off, __m256i v, const uint16_t *m, uint16_t *d, const V &c) {
+    if constexpr (O != Out::plain) v = vmmul(v, ld(m + off), c);
+    st(a + off, v);
+    if constexpr (O == Out::mul_sub) st(d + off, vsub(ld(d + off), v, c));
+}
+
+// The forward layers of spans 32, 16, 8, 4, 2, 1 on each block of 128 words,
+// then the output as O says.
+template <Out O>
+KV_TARGET_AVX2 void ntt_narrow(uint16_t *a, size_t n, const V &c, const uint16_t *m, uint16_t *d) {
+    for (size_t b = 0; b < n; b += 128) {
+        Quad r;
+        for (unsigned p = 0; p < 4; p++) {
+            r.x[p] = ld(a + b + 32 * p);
+            r.y[p] = ld(a + b + 32 * p + 16);
+        }
+        // Span 32: groups of 64 words; span 16: groups of 32.
+        const size_t k = (n + b) / 64;
+        for (unsigned p = 0; p < 4; p += 2) {
+            const __m256i w = bc(TABLES.gm, k + p / 2), wq = bc(TABLES.gmq, k + p / 2);
+            fwd_bf(r.x[p], r.x[p + 1], w, wq, c);
+            fwd_bf(r.y[p], r.y[p + 1], w, wq, c);
+        }
+        for (unsigned p = 0; p < 4; p++) fwd_bf(r.x[p], r.y[p], bc(TABLES.gm, 2 * k + p), bc(TABLES.gmq, 2 * k + p), c);
+        ntt_layer4<8>(r, n, b, c);
+        ntt_layer4<4>(r, n, b, c);
+        ntt_layer4<2>(r, n, b, c);
+        ntt_layer4<1>(r, n, b, c);
+        regroup4<1>(r);
+        regroup4<2>(r);
+        regroup4<4>(r);
+        regroup4<8>(r);
+        for (unsigned p = 0; p < 4; p++) {
+            put_out<O>(a, b + 32 * p, r.x[p], m, d, c);
+            put_out<O>(a, b + 32 * p + 16, r.y[p], m, d, c);
+        }
     }
 }
 
-// The inverse layers of spans 1, 2, 4, 8 on each block of 32 words.
-KV_TARGET_AVX2 void intt_narrow(uint16_t *a, size_t n, const uint16_t *igm, const V &c) {
-    for (size_t b = 0; b < n; b += 32) {
-        __m256i x = ld(a + b), y = ld(a + b + 16);
-        regroup<8>(x, y);
-        regroup<4>(x, y);
-        regroup<2>(x, y);
-        regroup<1>(x, y);
-        intt_bf<1>(x, y, igm, n, b, c);
-        regroup<1>(x, y);
-        intt_bf<2>(x, y, igm, n, b, c);
-        regroup<2>(x, y);
-        intt_bf<4>(x, y, igm, n, b, c);
-        regroup<4>(x, y);
-        intt_bf<8>(x, y, igm, n, b, c);
-        regroup<8>(x, y);
-        st(a + b, x);
-        st(a + b + 16, y);
+// The inverse layers of spans 1, 2, 4, 8, 16, 32 on each block of 128 words.
+KV_TARGET_AVX2 void intt_narrow(uint16_t *a, size_t n, const V &c) {
+    for (size_t b = 0; b < n; b += 128) {
+        Quad r;
+        for (unsigned p = 0; p < 4; p++) {
+            r.x[p] = ld(a + b + 32 * p);
+            r.y[p] = ld(a + b + 32 * p + 16);
+        }
+        regroup4<8>(r);
+        regroup4<4>(r);
+        regroup4<2>(r);
+        regroup4<1>(r);
+        intt_layer4<1>(r, n, b, c);
+        intt_layer4<2>(r, n, b, c);
+        intt_layer4<4>(r, n, b, c);
+        intt_layer4<8>(r, n, b, c);
+        const size_t k = (n + b) / 64;
+        for (unsigned p = 0; p < 4; p++)
+            inv_bf(r.x[p], r.y[p], bc(TABLES.igm, 2 * k + p), bc(TABLES.igmq, 2 * k + p), c);
+        for (unsigned p = 0; p < 4; p += 2) {
+            const __m256i w = bc(TABLES.igm, k + p / 2), wq = bc(TABLES.igmq, k + p / 2);
+            inv_bf(r.x[p], r.x[p + 1], w, wq, c);
+            inv_bf(r.y[p], r.y[p + 1], w, wq, c);
+        }
+        for (unsigned p = 0; p < 4; p++) {
+            st(a + b + 32 * p, r.x[p]);
+            st(a + b + 32 * p + 16, r.y[p]);
+        }
     }
+}
+
+// The forward NTT: the layers of groups of t >= 256 words two at a time
+// (each 4-tuple a[j], a[j + t/4], a[j + t/2], a[j + 3t/4] through both), a
+// last one of groups of 128 alone when their number is odd, then the narrow
+// layers on blocks of 128 words and the output as O says.
+template <Out O>
+KV_TARGET_AVX2 void ntt_out(uint16_t *a, unsigned logn, const uint16_t *m, uint16_t *d) {
+    const V c = consts();
+    const size_t n = size_t{1} << logn;
+    const uint16_t *gm = TABLES.gm, *gmq = TABLES.gmq;
+    size_t t = n, groups = 1;
+    for (; t >= 256; groups <<= 2, t >>= 2) {
+        const size_t q4 = t >> 2;
+        for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
+            const __m256i s1 = bc(gm, groups + i), s1q = bc(gmq, groups + i);
+            const __m256i s2 = bc(gm, 2 * (groups + i)), s2q = bc(gmq, 2 * (groups + i));
+            const __m256i s3 = bc(gm, 2 * (groups + i) + 1), s3q = bc(gmq, 2 * (groups + i) + 1);
+            for (size_t j = j1; j < j1 + q4; j += 16) {
+                __m256i x0 = ld(a + j), x1 = ld(a + j + q4), x2 = ld(a + j + 2 * q4), x3 = ld(a + j + 3 * q4);
+                fwd_bf(x0, x2, s1, s1q, c);
+                fwd_bf(x1, x3, s1, s1q, c);
+                fwd_bf(x0, x1, s2, s2q, c);
+                fwd_bf(x2, x3, s3, s3q, c);
+                st(a + j, x0);
+                st(a + j + q4, x1);
+                st(a + j + 2 * q4, x2);
+                st(a + j + 3 * q4, x3);
+            }
+        }
+    }
+    if (t == 128) {
+        for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
+            const __m256i s = bc(gm, groups + i), sq = bc(gmq, groups + i);
+            for (size_t j = j1; j < j1 + 64; j += 16) {
+                __m256i u = ld(a + j), v = ld(a + j + 64);
+                fwd_bf(u, v, s, sq, c);
+                st(a + j, u);
+                st(a + j + 64, v);
+            }
+        }
+    }
+    ntt_narrow<O>(a, n, c, m, d);
 }
 
 }  // namespace
 
-KV_TARGET_AVX2 void q16_ntt_avx2(uint16_t *a, unsigned logn) {
-    const V c = consts();
-    const size_t n = size_t{1} << logn;
-    const uint16_t *gm = TABLES.gm;
-    size_t t = n, groups = 1;
-    for (; t >= 32; groups <<= 1, t >>= 1) {
-        const size_t ht = t >> 1;
-        for (size_t i = 0, j1 = 0; i < groups; i++, j1 += t) {
-            const __m256i s = _mm256_set1_epi16(static_cast<short>(gm[groups + i]));
-            for (size_t j = j1; j < j1 + ht; j += 16) {
-                const __m256i u = ld(a + j);
-                const __m256i v = vmmul(ld(a + j + ht), s, c);
-                st(a + j, vadd(u, v, c));
-                st(a + j + ht, vsub(u, v, c));
-            }
-        }
-    }
-    ntt_narrow(a, n, gm, c);
+KV_TARGET_AVX2 void q16_ntt_avx2(uint16_t *a, unsigned logn) { ntt_out<Out::plain>(a, logn, nullptr, nullptr); }
+
+KV_TARGET_AVX2 void q16_ntt_mul_avx2(uint16_t *a, const uint16_t *m, unsigned logn) {
+    ntt_out<Out::mul>(a, logn, m, nullptr);
 }
 
+KV_TARGET_AVX2 void q16_ntt_mul_sub_avx2(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn) {
+    ntt_out<Out::mul_sub>(a, logn, m, d);
+}
+
+// The inverse NTT: the narrow layers, then those of groups of 2t >= 256
+// words two at a time (and a last one alone).
 KV_TARGET_AVX2 void q16_intt_avx2(uint16_t *a, unsigned logn) {
     const V c = consts();
     const size_t n = size_t{1} << logn;
-    const uint16_t *igm = TABLES.igm;
-    intt_narrow(a, n, igm, c);
-    size_t t = 16, groups = n / 16;
-    for (; groups > 1; groups >>= 1, t <<= 1) {
-        const size_t hm = groups >> 1, dt = t << 1;
-        for (size_t i = 0, j1 = 0; i < hm; i++, j1 += dt) {
-            const __m256i s = _mm256_set1_epi16(static_cast<short>(igm[hm + i]));
+    const uint16_t *igm = TABLES.igm, *igmq = TABLES.igmq;
+    intt_narrow(a, n, c);
+    size_t t = 64, groups = n / 64;  // pairs (j, j + t) in groups of 2t
+    for (; groups >= 4; groups >>= 2, t <<= 2) {
+        const size_t hm = groups >> 1, dt = t << 2;
+        for (size_t i = 0, j1 = 0; i < hm / 2; i++, j1 += dt) {
+            const __m256i s1 = bc(igm, hm + 2 * i), s1q = bc(igmq, hm + 2 * i);
+            const __m256i s2 = bc(igm, hm + 2 * i + 1), s2q = bc(igmq, hm + 2 * i + 1);
+            const __m256i s3 = bc(igm, hm / 2 + i), s3q = bc(igmq, hm / 2 + i);
             for (size_t j = j1; j < j1 + t; j += 16) {
-                const __m256i u = ld(a + j), v = ld(a + j + t);
-                st(a + j, vadd(u, v, c));
-                st(a + j + t, vmmul(vsub(u, v, c), s, c));
+                __m256i x0 = ld(a + j), x1 = ld(a + j + t), x2 = ld(a + j + 2 * t), x3 = ld(a + j + 3 * t);
+                inv_bf(x0, x1, s1, s1q, c);
+                inv_bf(x2, x3, s2, s2q, c);
+                inv_bf(x0, x2, s3, s3q, c);
+                inv_bf(x1, x3, s3, s3q, c);
+                st(a + j, x0);
+                st(a + j + t, x1);
+                st(a + j + 2 * t, x2);
+                st(a + j + 3 * t, x3);
             }
+        }
+    }
+    if (groups == 2) {
+        const __m256i s = bc(igm, 1), sq = bc(igmq, 1);
+        for (size_t j = 0; j < t; j += 16) {
+            __m256i u = ld(a + j), v = ld(a + j + t);
+            inv_bf(u, v, s, sq, c);
+            st(a + j, u);
+            st(a + j + t, v);
         }
     }
 }

@@ -11,9 +11,11 @@
 namespace kv::hawk::q16 {
 
 #if KV_HAVE_AVX2_KERNELS
-// logn >= 5.
+// logn >= 7.
 void q16_ntt_avx2(uint16_t *a, unsigned logn);
 void q16_intt_avx2(uint16_t *a, unsigned logn);
+void q16_ntt_mul_avx2(uint16_t *a, const uint16_t *m, unsigned logn);
+void q16_ntt_mul_sub_avx2(uint16_t *a, const uint16_t *m, uint16_t *d, unsigned logn);
 // count a multiple of 16.
 void q16_mul_pointwise_avx2(uint16_t *a, const uint16_t *b, size_t count);
 void q16_sub_pointwise_avx2(uint16_t *a, const uint16_t *b, size_t count);
