@@ -130,7 +130,7 @@ def allocate(b, inputs, outputs):
         regs = [s.reg for s in srcs]
         for s in srcs:
             left[s] = left.get(s, s.uses) - 1
-        for s in set(srcs):
+        for s in dict.fromkeys(srcs):
             if left[s] == 0 and s not in target:
                 free.append(s.reg)
         if dst is not None:
