@@ -111,7 +111,8 @@ void gr_encode_portable(BitWriter &w, const int16_t *a, size_t k, unsigned low) 
 
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low) {
 #if KV_HAVE_AVX2_KERNELS
-    if (k % 32 == 0 && cpu::use_avx2()) return gr_encode_avx2(w, a, k, low);
+    // The AVX2 encoder packs pairs of low parts with a signed 16-bit multiply-add: low <= 14.
+    if (k % 32 == 0 && low <= 14 && cpu::use_avx2()) return gr_encode_avx2(w, a, k, low);
 #endif
     gr_encode_portable(w, a, k, low);
 }

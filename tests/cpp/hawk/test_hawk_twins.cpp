@@ -186,14 +186,15 @@ TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
 
 // Golomb-Rice encoding, AVX2 twin against the portable encoder: the same
 // bytes, bit position and overflow flag, for each (low, L) of the HAWK
-// fields and two others, k = 32 ... 1024, on zeros, every value at its
-// largest or smallest, alternating extremes, single extremes at the block
-// edges, random values and random values mostly at the largest magnitudes
-// (the longest unary codes), each from a byte-aligned and an unaligned start
-// and into a buffer one byte too short.
+// fields and four others (up to the widest low parts the entry point takes;
+// the AVX2 encoder itself only to low = 14), k = 32 ... 1024, on zeros, every
+// value at its largest or smallest, alternating extremes, single extremes at
+// the block edges, random values and random values mostly at the largest
+// magnitudes (the longest unary codes), each from a byte-aligned and an
+// unaligned start and into a buffer one byte too short.
 TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
     std::mt19937 rng(531);
-    struct Field { unsigned low, L; } fields[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}, {3, 8}};
+    struct Field { unsigned low, L; } fields[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}, {3, 8}, {14, 15}, {15, 15}};
     for (const Field f : fields)
         for (size_t k : {size_t{32}, size_t{256}, size_t{512}, size_t{1024}}) {
             const int32_t hi = (1 << f.L) - 1, lo = -(1 << f.L);
@@ -242,7 +243,7 @@ TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
                         ASSERT_EQ(std::get<2>(want), short_buf);
                         ASSERT_EQ(want, run(gr_encode)) << "entry point " << f.low << " " << k << " case " << c;
 #if KV_HAVE_AVX2_KERNELS
-                        if (cpu::avx2_detected()) {
+                        if (cpu::avx2_detected() && f.low <= 14) {
                             ASSERT_EQ(want, run(gr_encode_avx2)) << "avx2 " << f.low << " " << k << " case " << c;
                         }
 #endif

@@ -13,7 +13,7 @@ namespace kv::hawk {
 #if KV_HAVE_AVX2_KERNELS
 // Twin of gr_decode_portable.
 [[nodiscard]] bool gr_decode_bmi2(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
-// Twin of gr_encode_portable; k a multiple of 32.
+// Twin of gr_encode_portable; k a multiple of 32, low <= 14.
 void gr_encode_avx2(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 #endif
 
