@@ -58,7 +58,7 @@ void multiply(uint8_t *n, const uint8_t *a, const uint8_t *b, size_t F) {
     const uint32_t computed = br_rsa_i31_public(x, L, &key);
     const int differs = ct::memcmp_ct(x, em, L);
     int verdict = (computed == 1 && differs == 0) ? 0 : -1;
-    KV_PUBLIC(&verdict, sizeof verdict);  // a mismatch is a fault or the other exponent, not a secret
+    KV_PUBLIC(&verdict, sizeof verdict);  // a mismatch is a fault or a key of another exponent, not a secret
     return verdict;
 }
 
@@ -75,8 +75,7 @@ int check_private_result(const Params &p, const uint8_t *s, const uint8_t *em, c
     // fields do not belong together it is still no more than the fields'
     // product, and the operation fails below).
     KV_PUBLIC(n, L);
-    if (raised_equals(n, s, em, L, p.e) == 0) return 0;
-    return raised_equals(n, s, em, L, p.e == 3 ? 65537 : 3);
+    return raised_equals(n, s, em, L, p.e);
 }
 
 }  // namespace kv::rsa

@@ -13,13 +13,13 @@ namespace kv::rsa {
 
 // s: the private result (L bytes); em: what was given to the private
 // operation (L bytes); sk: the secret key (p and q are its first two F-byte
-// fields). Returns 0 when s^e mod p·q equals em for e = p.e, or else for the
-// other exponent of the module's families (3 and 65537): the key bytes carry
-// no exponent, and a key of one exponent family signs under the other, since
-// signing does not involve e. -1 otherwise (also when p·q is not an L-byte
-// odd integer above s). Reads only; costs one public operation and one
-// F-by-F-byte multiplication (two public operations for a key of the other
-// exponent).
+// fields). Returns 0 when s^e mod p·q equals em for the family's e = p.e;
+// -1 otherwise (also when p·q is not an L-byte odd integer above s). The key
+// bytes carry no exponent, so this is also what refuses a key of the other
+// exponent family (its dP, dQ invert 3 where the family has 65537, or the
+// reverse): its result is no e-th root, and a signature its own family could
+// not verify is never released. Reads only; costs one public operation and
+// one F-by-F-byte multiplication.
 [[nodiscard]] int check_private_result(const Params &p, const uint8_t *s, const uint8_t *em, const uint8_t *sk);
 
 }  // namespace kv::rsa

@@ -166,18 +166,17 @@ def test_encoding_and_fresh_salt(family):
 
 
 @pytest.mark.parametrize("bits", [2048, 3072])
-def test_exponent_families_share_keys_not_signatures(bits):
+def test_key_of_the_other_exponent_does_not_sign(bits):
+    # Key bytes carry no exponent, so a key of the other exponent family has the
+    # right length; its result would verify under neither family's exponent
+    # check, and signing refuses it.
     e3, e65537 = PREFIX_OF[(bits, 3)], PREFIX_OF[(bits, 65537)]
-    pk3, sk3 = keypair_of(e3)
-    pk65537, sk65537 = keypair_of(e65537)
-    # An e=3 key signs under the e=65537 family's sign (signing does not involve e) ...
-    sig = op(e65537, "sign")(b"abc", sk3)
-    assert op(e3, "verify")(sig, b"abc", pk3) is True
-    assert op(e65537, "verify")(sig, b"abc", pk3) is False
-    # ... and the other way round.
-    sig = op(e3, "sign")(b"abc", sk65537)
-    assert op(e65537, "verify")(sig, b"abc", pk65537) is True
-    assert op(e3, "verify")(sig, b"abc", pk65537) is False
+    for signer, owner in ((e65537, e3), (e3, e65537)):
+        pk, sk = keypair_of(owner)
+        with pytest.raises(RuntimeError, match=f"^{signer} signature failed$"):
+            op(signer, "sign")(b"abc", sk)
+        # The key still signs under its own family.
+        assert op(owner, "verify")(op(owner, "sign")(b"abc", sk), b"abc", pk) is True
 
 
 def test_signature_with_leading_zero_byte_keeps_length():

@@ -307,10 +307,12 @@ TEST(RsaPss, SignChecksThePrivateResult) {
         ASSERT_EQ(sign(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), 0);
         VerifyFn verify = e == 3 ? rsa2048e3pss_crypto_sign_verify : rsa2048pss_crypto_sign_verify;
         EXPECT_EQ(verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), 0);
-        // So does the other exponent family's sign (signing does not involve e).
+        // The other exponent family refuses the key: its signature would be
+        // one that family cannot verify. Nothing is released.
         SignFn other = e == 3 ? rsa2048pss_crypto_sign_signature : rsa2048e3pss_crypto_sign_signature;
-        ASSERT_EQ(other(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), 0);
-        EXPECT_EQ(verify(sig.data(), 256, kMsg.data(), kMsg.size(), k.pk.data()), 0);
+        Bytes refused(256, 0xa5);
+        EXPECT_EQ(other(refused.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), -1);
+        EXPECT_EQ(refused, Bytes(256, 0));
     }
 }
 
