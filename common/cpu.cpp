@@ -1,7 +1,7 @@
 // Processor feature detection for the run-time choice of kernels (see cpu.h).
 #include "common/cpu.h"
 
-#if KV_HAVE_AVX2_KERNELS && defined(_MSC_VER) && !defined(__clang__)
+#if KV_HAVE_AVX2_KERNELS && KV_MSVC
 #include <immintrin.h>
 #include <intrin.h>
 #endif
@@ -12,7 +12,7 @@ namespace {
 bool detect_avx2() {
 #if !KV_HAVE_AVX2_KERNELS
     return false;
-#elif defined(_MSC_VER) && !defined(__clang__)
+#elif KV_MSVC
     int r[4];
     __cpuid(r, 0);
     if (r[0] < 7) return false;
@@ -35,7 +35,7 @@ bool detect_avx2() {
 bool detect_slow_vector_shifts() {
 #if !KV_HAVE_AVX2_KERNELS
     return false;
-#elif defined(_MSC_VER) && !defined(__clang__)
+#elif KV_MSVC
     int r[4];
     __cpuid(r, 0);
     // "AuthenticAMD" in ebx, edx, ecx.

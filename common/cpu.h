@@ -8,18 +8,8 @@
 // builds (KV_TEST_HOOKS) may switch it on for one process.
 #pragma once
 
-#if !defined(KV_PORTABLE) && (defined(__x86_64__) || defined(_M_X64)) && \
-    (defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER))
-#define KV_HAVE_AVX2_KERNELS 1
-#else
-#define KV_HAVE_AVX2_KERNELS 0
-#endif
-
-#if KV_HAVE_AVX2_KERNELS && (defined(__GNUC__) || defined(__clang__))
-#define KV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,pclmul")))
-#else
-#define KV_TARGET_AVX2
-#endif
+// KV_HAVE_AVX2_KERNELS and KV_TARGET_AVX2 come from here.
+#include "common/config.h"
 
 namespace kv::cpu {
 

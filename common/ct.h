@@ -4,20 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/config.h"
+
 namespace kv::ct {
 
-#if !((defined(__GNUC__) || defined(__clang__)) && !defined(KV_CT_NO_GNU_ASM))
+#if !KV_HAVE_GNU_ASM
 // Always zero, but volatile: the optimiser must read it and cannot know it.
 inline const volatile uint64_t barrier_zero = 0;
 #endif
 
 // Hides a value from the optimiser so that mask arithmetic is not turned
 // back into branches. Compilers without GNU inline assembly (MSVC; also forced
-// with KV_CT_NO_GNU_ASM, which the tests use to exercise it) get the value
+// with KV_NO_GNU_ASM, which the tests use to exercise it) get the value
 // combined with a volatile read instead.
 template <class T>
 inline T barrier(T x) {
-#if (defined(__GNUC__) || defined(__clang__)) && !defined(KV_CT_NO_GNU_ASM)
+#if KV_HAVE_GNU_ASM
     __asm__ volatile("" : "+r"(x));
     return x;
 #else

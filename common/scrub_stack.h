@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "common/config.h"
 #include "common/secure_zero.h"
 
 namespace kv {
@@ -13,12 +14,7 @@ namespace kv {
 // be at least as deep as the callee's deepest frame chain. secure_zero keeps
 // the stores although the area dies on return.
 template <size_t Depth>
-#if defined(_MSC_VER)
-__declspec(noinline)
-#else
-__attribute__((noinline))
-#endif
-void scrub_stack() {
+KV_NOINLINE void scrub_stack() {
     unsigned char area[Depth];
     secure_zero(area, sizeof area);
 }

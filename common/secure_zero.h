@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/config.h"
+
 namespace kv {
 
 // Zeroes n bytes at p; the compiler may not remove it (the barrier makes the
@@ -11,7 +13,7 @@ namespace kv {
 inline void secure_zero(void *p, size_t n) {
     if (n == 0) return;
     std::memset(p, 0, n);
-#if defined(__GNUC__) || defined(__clang__)
+#if KV_HAVE_GNU_ASM
     __asm__ __volatile__("" : : "r"(p) : "memory");
 #else
     volatile unsigned char *v = static_cast<volatile unsigned char *>(p);

@@ -12,14 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Keeps a function's frame out of its callers: the frames of calls made one
-// after the other then share the same stack instead of adding up when the
-// compiler inlines them into one caller.
-#if defined(_MSC_VER)
-#define KV_NOINLINE __declspec(noinline)
-#else
-#define KV_NOINLINE __attribute__((noinline))
-#endif
+// KV_NOINLINE, which callers of the arena use to keep frames apart.
+#include "common/config.h"
 
 namespace kv {
 

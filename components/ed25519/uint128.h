@@ -1,13 +1,15 @@
 // 64 x 64 -> 128-bit products and 128-bit sums for the field and scalar
 // arithmetic. gcc and clang have unsigned __int128; elsewhere (or with
-// KV_ED25519_NO_INT128, which the tests use to exercise it) a two-word struct
+// KV_NO_INT128, which the tests use to exercise it) a two-word struct
 // with the few operations the arithmetic uses stands in: slower, same results.
 #pragma once
 #include <cstdint>
 
+#include "common/config.h"
+
 namespace kv::ed25519 {
 
-#if defined(__SIZEOF_INT128__) && !defined(KV_ED25519_NO_INT128)
+#if KV_HAVE_INT128
 using u128 = unsigned __int128;
 inline u128 mul64(uint64_t a, uint64_t b) { return static_cast<u128>(a) * b; }
 inline uint64_t lo64(u128 x) { return static_cast<uint64_t>(x); }

@@ -6,7 +6,7 @@
 
 // fft and ifft have an AVX2 twin: the same loops compiled for wider vectors
 // (the same IEEE-754 operations in the same order, so the same results).
-#if KV_HAVE_AVX2_KERNELS && (defined(__GNUC__) || defined(__clang__))
+#if KV_HAVE_AVX2_KERNELS && KV_GNU_C
 #define KV_FFT_AVX2 1
 #define KV_FFT_INLINE static inline __attribute__((always_inline))
 #else

@@ -13,7 +13,7 @@
 #include "components/falcon/falcon.h"
 #include "components/falcon/fft.h"
 #include "components/falcon/modq.h"
-#if defined(KV_FALCON_HAVE_NTRU)
+#if defined(KV_WITH_NTRU)
 #include "components/ntru/ntru.h"
 #endif
 
@@ -62,7 +62,7 @@ template <unsigned LOGN>
     return not_invertible != 0 || len != p.pk_bytes - 1 ? -1 : 0;
 }
 
-#if defined(KV_FALCON_HAVE_NTRU)
+#if defined(KV_WITH_NTRU)
 // NTRUSolve (Algorithm 6) through the shared solver at degree 2^LOGN, with a
 // stack area sized for that degree: F, G with f G - g F = q and every
 // coefficient in [-127, 127], written only on success. Returns 0 or -1.
@@ -76,7 +76,7 @@ template <unsigned LOGN>
 // Key generation at degree 2^LOGN (Algorithm 5), the basis sized for it.
 template <unsigned LOGN>
 [[nodiscard]] int keygen_at(const Params &p, uint8_t *pk, uint8_t *sk, const uint8_t seed[SEED_BYTES]) {
-#if !defined(KV_FALCON_HAVE_NTRU)
+#if !defined(KV_WITH_NTRU)
     (void)p, (void)pk, (void)sk, (void)seed;
     return -1;  // built without the NTRU solver: no key generation
 #else

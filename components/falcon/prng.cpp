@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/config.h"
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 
@@ -16,7 +17,7 @@ inline uint32_t load32le(const uint8_t *p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-#if (defined(__GNUC__) || defined(__clang__)) && !defined(KV_FALCON_PORTABLE)
+#if KV_HAVE_VECTOR_TYPES
 // Four 32-bit lanes: one SSE2 register on baseline x86-64.
 typedef uint32_t Lanes __attribute__((vector_size(4 * CHACHA_LANES)));
 #else

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/config.h"
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/falcon/params.h"
@@ -42,7 +43,7 @@ constexpr double TWO62 = 4611686018427387904.0;
 
 // (a * b) >> 63 over 128 bits.
 inline uint64_t mulhi63(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__) && !defined(KV_FALCON_PORTABLE)
+#if KV_HAVE_INT128
     return static_cast<uint64_t>((static_cast<unsigned __int128>(a) * b) >> 63);
 #else
     uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;

@@ -14,9 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/config.h"
 #include "components/hawk/golomb_rice.h"
 
-#if defined(__GNUC__) || defined(__clang__)
+#if KV_GNU_C
 #define KV_GR_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define KV_GR_ALWAYS_INLINE __forceinline

@@ -22,11 +22,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/config.h"
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/round_constants.h"
 
-#if defined(__GNUC__) || defined(__clang__)
+#if KV_GNU_C
 #define KV_KECCAK_ALWAYS_INLINE inline __attribute__((always_inline))
 #define KV_KECCAK_RESTRICT __restrict__
 #else

@@ -8,13 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_ASAN 1
-#endif
-#endif
+#include "common/config.h"
 
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -82,7 +76,7 @@ uintptr_t paint() {
 }  // namespace
 
 const char *stack_measurement_skip_reason() {
-#if defined(KV_ASAN)
+#if KV_ASAN
     return "AddressSanitizer moves and pads stack frames; measured in the normal build";
 #elif !defined(__OPTIMIZE__)
     return "unoptimised build: frames are not those of the library as shipped";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config.h"
 #include "common/sign_api.h"
 #include "tests/cpp/common/fake_randombytes.h"
 #include "tests/cpp/common/stack_residue.h"
@@ -36,22 +37,10 @@
 #include "components/ntru/ntru.h"
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_RESIDUE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_RESIDUE_ASAN 1
-#endif
-#endif
-
 namespace kv::test {
 namespace {
 
-#if defined(KV_RESIDUE_ASAN)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+constexpr bool kAddressSanitizer = KV_ASAN;
 
 enum class Op { Keypair, Sign };
 

@@ -687,7 +687,7 @@ TEST(FalconKeygen, GaussianForFAndG) {
 // Generated keys: the secret key decodes (G recomputed in range), gives back
 // the public key, and signs; the same seed gives the same key.
 TEST(FalconKeygen, KeysFromSeedsAreConsistent) {
-#if defined(KV_FALCON_NO_KEYGEN)
+#if !defined(KV_WITH_NTRU)
     GTEST_SKIP() << "built without the NTRU solver";
 #endif
     for (const Params *p : SETS) {
@@ -720,7 +720,7 @@ TEST(FalconKeygen, KeysFromSeedsAreConsistent) {
 
 // The key-pair operation draws 48 bytes once; a failed draw wipes both keys.
 TEST(FalconApi, KeypairDrawAndFailure) {
-#if defined(KV_FALCON_NO_KEYGEN)
+#if !defined(KV_WITH_NTRU)
     GTEST_SKIP() << "built without the NTRU solver";
 #endif
     for (const Api &a : APIS) {

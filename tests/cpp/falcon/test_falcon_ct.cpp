@@ -41,7 +41,7 @@ TEST(FalconConstantTime, SigningOnSecretKeyAndSeed) {
 // Whole key generation (sampling f and g, the rejection checks, NTRUSolve,
 // h = g / f and the encodings) on a secret seed: one key per set.
 TEST(FalconConstantTime, KeygenOnSecretSeed) {
-#if defined(KV_FALCON_NO_KEYGEN)
+#if !defined(KV_WITH_NTRU)
     GTEST_SKIP() << "built without the NTRU solver";
 #endif
     for (const Params *p : {&FALCON512, &FALCON1024}) {

@@ -391,6 +391,7 @@ std::vector<RefKey> load_keys() {
     std::vector<RefKey> keys;
     std::string line;
     while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;  // the generator's header
         std::stringstream ss(line);
         RefKey k;
         std::string f, g, F, G;

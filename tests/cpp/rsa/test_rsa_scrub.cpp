@@ -9,25 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/config.h"
 #include "components/rsa/bearssl_scrub.h"
 #include "tests/cpp/common/stack_residue.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_SCRUB_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_SCRUB_ASAN 1
-#endif
-#endif
 
 namespace kv::test {
 namespace {
 
-#if defined(KV_SCRUB_ASAN)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+constexpr bool kAddressSanitizer = KV_ASAN;
 
 TEST(RsaScrub, WipedDepthCoversBearSslFrames) {
     if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer moves frames to its fake stack; measured in the normal build";

@@ -30,7 +30,7 @@
 #include "components/keccak/f1600_body.h"
 #include "components/keccak/round_constants.h"
 
-#if defined(__GNUC__) || defined(__clang__)
+#if KV_HAVE_GNU_ASM
 #define KV_F1600X4_ASM 1
 #include "components/keccak/native/x86_64/f1600x4_avx2_rounds.inc"
 #else

@@ -1,9 +1,13 @@
 """Writes shake_hashlib.json: SHA-3 / SHAKE digests of random inputs by CPython's hashlib, with a random split
-of each input (absorbed piece by piece) and of each output (squeezed piece by piece)."""
+of each input (absorbed piece by piece) and of each output (squeezed piece by piece).
+
+Usage: python3 tests/vectors/keccak/gen_shake_hashlib.py [output]   (by default shake_hashlib.json beside it)
+"""
 
 import hashlib
 import json
 import random
+import sys
 from pathlib import Path
 
 RATES = {"sha3_256": 136, "sha3_512": 72, "shake128": 168, "shake256": 136}
@@ -39,9 +43,12 @@ def main() -> None:
             cases.append({"alg": alg, "input": data.hex(), "pieces": split(rng, n), "outlen": outlen,
                           "out_pieces": split(rng, outlen) if alg.startswith("shake") else [outlen],
                           "digest": digest.hex()})
-    doc = {"source": "CPython hashlib (" + __import__("sys").version.split()[0] + "), random.Random(204)",
+    doc = {"generator": "tests/vectors/keccak/gen_shake_hashlib.py; do not edit. Rerun: "
+                        "python3 tests/vectors/keccak/gen_shake_hashlib.py",
+           "source": "CPython hashlib (" + sys.version.split()[0] + "), random.Random(204)",
            "cases": cases}
-    Path(__file__).with_name("shake_hashlib.json").write_text(json.dumps(doc, indent=1) + "\n")
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("shake_hashlib.json")
+    out.write_text(json.dumps(doc, indent=1) + "\n", newline="\n")
 
 
 if __name__ == "__main__":

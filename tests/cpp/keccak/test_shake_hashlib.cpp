@@ -1,6 +1,6 @@
 // SHA3-256, SHA3-512, SHAKE128 and SHAKE256 (FIPS 202) against CPython's
 // hashlib: random inputs absorbed in random pieces and outputs squeezed in
-// random pieces must give hashlib's digest (tests/vectors/mldsa/shake_hashlib.json).
+// random pieces must give hashlib's digest (tests/vectors/keccak/shake_hashlib.json).
 #include <gtest/gtest.h>
 
 #include "components/keccak/keccak.h"
@@ -11,7 +11,7 @@ namespace kv::test {
 namespace {
 
 TEST(ShakeAgainstHashlib, PiecewiseAbsorbAndSqueeze) {
-    Json doc = Json::load("tests/vectors/mldsa/shake_hashlib.json");
+    Json doc = Json::load("tests/vectors/keccak/shake_hashlib.json");
     size_t n = 0;
     for (const Json &c : doc["cases"].list()) {
         const std::string &alg = c["alg"].s();
