@@ -29,7 +29,6 @@ from .families import Family
 from .peers import LIBRARIES, Peer, find, profile
 from .report import size_label
 
-DEFAULT_SIZES = (32, 1024, 64 * 1024, 1024 * 1024)
 MIN_OPS = 3  # per round: a figure always rests on at least MIN_OPS x rounds operations
 BATCH_SECONDS = 0.002  # the clock is read about this often (reading it costs a system call)
 CLOCK = "time.thread_time: CPU time of the measuring thread"
@@ -186,7 +185,8 @@ def measure(family: Family, subjects: list[Subject], sizes: list[int], budget: B
 
     for size in sizes:
         msg = message_of(size)
-        signs, verifies = [], []
+        signs: list[Op] = []
+        verifies: list[Op] = []
         for s in subjects:
             if s.library not in keys:
                 continue
@@ -295,7 +295,9 @@ def run(families: list[Family], *, seconds: float, rounds: int, sizes: list[int]
         results += measure(f, subjects, sizes, budget, progress, failures)
     progress.close()
 
-    used = sorted({p.library for ps in peers.values() for p in ps}, key=list(LIBRARIES).index)
+    known = list(LIBRARIES)
+    used = sorted({p.library for ps in peers.values() for p in ps},
+                  key=lambda lib: (known.index(lib) if lib in known else len(known), lib))
     doc: dict[str, Any] = {
         "date": date,
         "command": command,

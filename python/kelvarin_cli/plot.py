@@ -11,10 +11,10 @@ from __future__ import annotations
 import math
 from typing import Any
 
-from .report import UNSTEADY, Index, _grouped, fmt, libraries_line, size_label, unsteady
+from .report import UNSTEADY, Index, grouped, fmt, libraries_line, size_label, unsteady
 
 LIBRARY_COLOURS = {"kelvarin": "#2b6cb0", "cryptography": "#dd6b20", "PyNaCl": "#2f855a", "pqcrypto": "#805ad5"}
-LIBRARY_LINES = {"kelvarin": "-", "cryptography": "--", "PyNaCl": ":", "pqcrypto": "-."}
+LIBRARY_LINES: dict[str, Any] = {"kelvarin": "-", "cryptography": "--", "PyNaCl": ":", "pqcrypto": "-."}
 SIZE_COLOURS = {"public_key": "#4a5568", "secret_key": "#a0aec0", "signature": "#d69e2e"}
 BETTER, WORSE = "#276749", "#9b2c2c"
 # Families in the message-size panels; none of these is a library's colour.
@@ -35,7 +35,7 @@ def _limits(values: list[float], room: float) -> tuple[float, float]:
 def _layout(doc: dict[str, Any]) -> tuple[list[tuple[float, str, bool]], dict[str, float]]:
     """Y positions: (y, label, is a level title) for the ticks, and each family's band centre."""
     ticks, centre, y = [], {}, 0.0
-    for title, fam in _grouped(doc):
+    for title, fam in grouped(doc):
         if title:
             ticks.append((y, title, True))
             y += 0.9
@@ -160,7 +160,7 @@ def _ratio_column(ax, idx: Index, doc: dict[str, Any], centre: dict[str, float],
     for fam in doc["families"]:
         r = idx.ratio(fam["family"], op, size)
         if r is not None:
-            ax.text(0.5, centre[fam["family"]], f"{'≈' if r[2] else ''}{r[0]:.2f}×", va="center", ha="center",
+            ax.text(0.5, centre[fam["family"]], f"{'~' if r[2] else ''}{r[0]:.2f}×", va="center", ha="center",
                     fontsize=9.5, fontweight="bold", color=BETTER if r[0] >= 1 else WORSE)
 
 
@@ -241,7 +241,7 @@ def _throughput_panel(ax, idx: Index, sizes: list[int], families: list[dict[str,
 def _notes(doc: dict[str, Any]) -> str:
     lines = []
     if any(f["peers"] for f in doc["families"]):
-        lines.append("×: kelvarin's median divided by the fastest peer's (green: kelvarin faster; ≈: one of the two "
+        lines.append("×: kelvarin's median divided by the fastest peer's (green: kelvarin faster; ~: one of the two "
                      f"figures strays beyond ±{UNSTEADY:.0%} over its rounds).")
     checks = doc["interop"]
     if checks:

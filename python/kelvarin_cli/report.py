@@ -37,7 +37,7 @@ def cell(stat: dict[str, float] | None) -> str:
         return ""
     med = stat["median"]
     lo, hi = 100 * (stat["min"] / med - 1), 100 * (stat["max"] / med - 1)
-    return f"{'≈' if unsteady(stat) else ''}{fmt(med)} ({lo:+.0f}/{hi:+.0f} %)"
+    return f"{'~' if unsteady(stat) else ''}{fmt(med)} ({lo:+.0f}/{hi:+.0f} %)"
 
 
 class Index:
@@ -77,7 +77,7 @@ def _table(head: list[str], rows: list[list[str]], right_from: int) -> list[str]
     return [line(head), rule] + [line(r) for r in rows]
 
 
-def _grouped(doc: dict[str, Any]):
+def grouped(doc: dict[str, Any]):
     """(level title or None, family record): the title on the first family of each level."""
     last = None
     for fam in doc["families"]:
@@ -96,9 +96,9 @@ def operations_table(doc: dict[str, Any]) -> list[str]:
     head = ["family", "library", "pk", "sk", "sig", "keygen/s", f"sign/s {size_label(size)}" if size else "sign/s",
             f"verify/s {size_label(size)}" if size else "verify/s"]
     if compared:
-        head += ["x keygen", "x sign", "x verify"]
+        head += ["× keygen", "× sign", "× verify"]
     rows = []
-    for title, fam in _grouped(doc):
+    for title, fam in grouped(doc):
         if title:
             rows.append([f"**{title}**"] + [""] * (len(head) - 1))
         prefix = fam["family"]
@@ -112,7 +112,7 @@ def operations_table(doc: dict[str, Any]) -> list[str]:
                 ratios = [idx.ratio(prefix, "keygen", None)] + [idx.ratio(prefix, op, size) for op in ("sign", "verify")]
                 several = len(fam["peers"]) > 1
                 row += ["" if n or r is None else
-                        f"{'≈' if r[2] else ''}{r[0]:.2f}" + (f" ({r[1]})" if several else "") for r in ratios]
+                        f"{'~' if r[2] else ''}{r[0]:.2f}" + (f" ({r[1]})" if several else "") for r in ratios]
             rows.append(row)
     return _table(head, rows, 2)
 
@@ -123,7 +123,7 @@ def by_size_table(doc: dict[str, Any], op: str) -> list[str]:
     largest = sizes[-1]
     head = ["family", "library"] + [size_label(s) for s in sizes] + [f"MB/s at {size_label(largest)}"]
     rows = []
-    for title, fam in _grouped(doc):
+    for title, fam in grouped(doc):
         if title:
             rows.append([f"**{title}**"] + [""] * (len(head) - 1))
         for n, lib in enumerate(idx.libraries(fam["family"])):
@@ -151,7 +151,7 @@ def method(doc: dict[str, Any]) -> str:
             f"(`time.thread_time`): per figure one untimed warm-up round, then {doc['rounds']} timed rounds of "
             f"{per_round:.3g} s and at least {b['min_operations_per_round']} operations each, the libraries taking "
             f"turns within each round; the median, with the lowest and highest round in % of it. "
-            f"≈ marks a figure whose rounds stray more than {UNSTEADY:.0%} from the median: read it as a rough "
+            f"~ marks a figure whose rounds stray more than {UNSTEADY:.0%} from the median: read it as a rough "
             f"figure (RSA key generation above all: the prime search takes a different time for every key).")
 
 
@@ -170,7 +170,8 @@ def markdown(doc: dict[str, Any], environment: bool = True) -> str:
     out = operations_table(doc)
     compared = any(f["peers"] for f in doc["families"])
     if compared:
-        out += ["", "x: kelvarin's median divided by the fastest peer's (above 1: kelvarin is faster)."]
+        out += ["", "×: kelvarin's median divided by the fastest peer's (above 1: kelvarin is faster); the peer is "
+                "named where a family has several."]
     if doc["message_sizes"]:
         for op, title in (("sign", "Signing"), ("verify", "Verification")):
             out += ["", f"{title}, operations per second by message size:", ""] + by_size_table(doc, op)
