@@ -262,8 +262,9 @@ def build_parser() -> argparse.ArgumentParser:
                    help="also measure every installed peer library and cross-verify signatures with it")
     b.add_argument("--plot", metavar="FILE.png", help="draw the figures into a PNG file (needs matplotlib)")
     b.add_argument("--json", metavar="FILE", help="write every figure, size, version and check into a JSON file")
-    b.add_argument("--seconds", type=float, default=1.0,
-                   help="CPU seconds per figure, shared by its rounds (default 1.0)")
+    b.add_argument("--seconds", type=float, default=0.5,
+                   help="CPU seconds per figure (one library, operation and message size), shared by its rounds "
+                        "(default 0.5)")
     b.add_argument("--rounds", type=int, default=5, help="timed rounds per figure (default 5)")
     b.add_argument("--sizes", default="32,1K,64K,1M",
                    help="message sizes for signing and verification, comma-separated (default 32,1K,64K,1M)")

@@ -18,7 +18,7 @@ LIBRARY_LINES: dict[str, Any] = {"kelvarin": "-", "cryptography": "--", "PyNaCl"
 SIZE_COLOURS = {"public_key": "#4a5568", "secret_key": "#a0aec0", "signature": "#d69e2e"}
 BETTER, WORSE = "#276749", "#9b2c2c"
 # Families in the message-size panels; none of these is a library's colour.
-FAMILY_COLOURS = ["#1a202c", "#d53f8c", "#319795", "#b7791f", "#e53e3e", "#718096", "#38b2ac"]
+FAMILY_COLOURS = ["#1a202c", "#d53f8c", "#319795", "#d69e2e", "#718096", "#744210", "#0bc5ea"]
 
 
 def _colour(library: str) -> str:

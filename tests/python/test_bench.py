@@ -244,8 +244,7 @@ def test_progress_bar_only_on_a_terminal():
     (("--sizes", "32,1X"), "--sizes: '1X' is not a message size"),
     (("--sizes", "0"), "a message size must be at least 1 byte"),
     (("--family", "ed25519", "--family", "nope"),
-     "unknown family 'nope' (known: ed25519, falcon512, falcon1024, hawk512, hawk1024, mldsa44, mldsa65, mldsa87, "
-     "rsa2048pss, rsa3072pss, rsa2048e3pss, rsa3072e3pss)"),
+     f"unknown family 'nope' (known: {', '.join(row[0] for row in FAMILY_TABLE)})"),
 ])
 def test_arguments_are_validated(args, text):
     res = run("bench", *args)
