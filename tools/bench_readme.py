@@ -40,7 +40,7 @@ def block(doc: dict) -> str:
         report.method(doc) + f" Budget: {doc['budget']['seconds_per_figure']:g} s of CPU time per figure.",
         "",
     ]
-    return "\n".join(head) + report.markdown(doc, environment=False) + "\n" + END
+    return "\n".join(head) + "\n" + report.markdown(doc, environment=False) + "\n" + END
 
 
 def replace(text: str, new_block: str) -> str:

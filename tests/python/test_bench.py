@@ -120,7 +120,7 @@ def test_readme_block_written_from_the_json(whole_run, tmp_path):
     assert text.startswith("# Title\n\n## Performance\n\n<!-- bench:start -->\n")
     assert text.endswith("<!-- bench:end -->\n\n## Next\ntext after\n") and "old figures" not in text
     assert f"Measured on {doc['date'][:10]} with `{doc['command']}`" in text
-    assert "| family " in text and "| mldsa44 (L2) " in text
+    assert "\n\n| family " in text and "| mldsa44 (L2) " in text  # a table needs a blank line before it
     assert subprocess.run(tool + [str(readme), "--check"], capture_output=True).returncode == 0
     readme.write_text("no markers\n", encoding="utf-8")
     res = subprocess.run(tool + [str(readme)], capture_output=True, text=True)
