@@ -1,5 +1,7 @@
 # The README's two commands:
-#   make bench   set up, then run the main job (kelvarin bench --compare)
+#   make bench   set up, then run the main job (kelvarin bench --compare): the
+#                table, bench.json and bench.png; `make bench-readme` then writes
+#                the README's performance block from bench.json
 #   make test    set up, then run every test: C++ and Python, then both again
 #                under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 #                constant-time checks under valgrind; the C++ suites and the
@@ -15,13 +17,16 @@ JOBS ?= 2
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows wheel clean
+.PHONY: setup bench bench-readme test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows wheel clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
 
 bench: setup
-	kelvarin bench --compare --plot bench.png
+	kelvarin bench --compare --json bench.json --plot bench.png
+
+bench-readme: bench
+	$(PYTHON) tools/bench_readme.py bench.json
 
 test: setup test-cpp test-python test-portable test-sanitize test-ct test-fuzz
 

@@ -1,6 +1,7 @@
 """kelvarin: benchmark the signature families, or generate keys, sign and verify files.
 
-    kelvarin bench [--compare] [--plot FILE.png] [--seconds S] [--family NAME ...]
+    kelvarin bench [--compare] [--plot FILE.png] [--json FILE] [--seconds S] [--rounds R]
+                   [--sizes 32,1K,64K,1M] [--family NAME ...]
     kelvarin keygen [--force] FAMILY PUBLIC_KEY_FILE SECRET_KEY_FILE
     kelvarin sign FAMILY SECRET_KEY_FILE MESSAGE_FILE SIGNATURE_FILE
     kelvarin verify FAMILY PUBLIC_KEY_FILE MESSAGE_FILE SIGNATURE_FILE
@@ -18,6 +19,7 @@ import os
 import secrets
 import sys
 
+from .environment import version
 from .families import Family, discover
 
 STDIO = "-"
@@ -31,17 +33,6 @@ def _module():
     import kelvarin
 
     return kelvarin
-
-
-def version() -> str:
-    """The installed distribution's version (from its metadata)."""
-    from importlib.metadata import PackageNotFoundError
-    from importlib.metadata import version as dist_version
-
-    try:
-        return dist_version("kelvarin")
-    except PackageNotFoundError:
-        return "unknown (not installed)"
 
 
 def _unknown_family(name: str, families: list[Family]) -> CliError:
@@ -199,11 +190,29 @@ def cmd_verify(args) -> int:
     return 0 if ok else 1
 
 
+def _sizes(text: str) -> list[int]:
+    """'32,1K,64KiB,1M' -> [32, 1024, 65536, 1048576]: bytes, K/KiB or M/MiB (powers of two)."""
+    sizes = []
+    for item in text.replace(" ", "").split(","):
+        digits = item.rstrip("KkMmiBb")
+        unit = item[len(digits):].upper().removesuffix("B").removesuffix("I")
+        if not digits.isdigit() or unit not in ("", "K", "M"):
+            raise CliError(f"--sizes: '{item}' is not a message size (bytes, or a number with K or M)")
+        size = int(digits) << {"": 0, "K": 10, "M": 20}[unit]
+        if size == 0:
+            raise CliError("--sizes: a message size must be at least 1 byte")
+        sizes.append(size)
+    return sorted(set(sizes))
+
+
 def cmd_bench(args) -> int:
-    from . import bench
+    from . import bench, report
 
     if not (math.isfinite(args.seconds) and args.seconds > 0):
         raise CliError(f"--seconds must be a positive number of seconds, not {args.seconds}")
+    if args.rounds < 1:
+        raise CliError(f"--rounds must be at least 1, not {args.rounds}")
+    sizes = _sizes(args.sizes)
     families = discover(_module())
     if args.family:
         known = {f.prefix for f in families}
@@ -216,12 +225,27 @@ def cmd_bench(args) -> int:
             import matplotlib  # noqa: F401
         except ImportError:
             raise CliError("--plot needs matplotlib (pip install 'kelvarin[cli]')") from None
-    rows = bench.run(families, args.seconds, args.compare)
-    env = bench.environment(args.seconds)
-    print(bench.table(rows, args.compare, env))
+    try:
+        doc = bench.run(families, seconds=args.seconds, rounds=args.rounds, sizes=sizes, compare=args.compare,
+                        command=" ".join(["kelvarin", *args.argv]))
+    except bench.BenchError as exc:
+        raise CliError(str(exc)) from None
+    print(report.markdown(doc))
+    if args.json:
+        import json
+
+        _write(args.json, (json.dumps(doc, indent=1) + "\n").encode(), "JSON")
+        print(f"results written to {args.json}")
     if args.plot:
-        bench.plot(rows, args.plot, env)
+        from . import plot
+
+        plot.plot(doc, args.plot)
         print(f"plot written to {args.plot}")
+    failures = bench.interop_failures(doc["interop"])
+    if failures:
+        banner = "kelvarin: CROSS-VERIFICATION FAILED"
+        print("\n".join([banner] + [f"kelvarin:   {line}" for line in failures]), file=sys.stderr)
+        return 1
     return 0
 
 
@@ -230,10 +254,20 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--version", action="version", version=f"%(prog)s {version()}")
     sub = p.add_subparsers(dest="command", required=True)
 
-    b = sub.add_parser("bench", help="measure sizes and operations per second of every family")
-    b.add_argument("--compare", action="store_true", help="also measure the cryptography package, with ratios")
-    b.add_argument("--plot", metavar="FILE.png", help="draw the figures into a PNG file")
-    b.add_argument("--seconds", type=float, default=1.0, help="time per measurement (default 1.0)")
+    b = sub.add_parser("bench", help="measure sizes and operations per second of every family",
+                       description="Sizes and operations per second of every family; with --compare, of every "
+                                   "installed peer library too (cryptography, PyNaCl, pqcrypto), with ratios and "
+                                   "a cross-verification of signatures both ways (exit 1 when one fails).")
+    b.add_argument("--compare", action="store_true",
+                   help="also measure every installed peer library and cross-verify signatures with it")
+    b.add_argument("--plot", metavar="FILE.png", help="draw the figures into a PNG file (needs matplotlib)")
+    b.add_argument("--json", metavar="FILE", help="write every figure, size, version and check into a JSON file")
+    b.add_argument("--seconds", type=float, default=0.5,
+                   help="CPU seconds per figure (one library, operation and message size), shared by its rounds "
+                        "(default 0.5)")
+    b.add_argument("--rounds", type=int, default=5, help="timed rounds per figure (default 5)")
+    b.add_argument("--sizes", default="32,1K,64K,1M",
+                   help="message sizes for signing and verification, comma-separated (default 32,1K,64K,1M)")
     b.add_argument("--family", action="append", help="measure only this family (repeatable)")
     b.set_defaults(func=cmd_bench)
 
@@ -262,7 +296,9 @@ def build_parser() -> argparse.ArgumentParser:
 
 
 def main(argv: list[str] | None = None) -> int:
+    argv = sys.argv[1:] if argv is None else argv
     args = build_parser().parse_args(argv)
+    args.argv = argv
     try:
         return args.func(args)
     except CliError as exc:

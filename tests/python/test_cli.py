@@ -1,4 +1,4 @@
-"""The command-line tool: files in, files out, one-line errors, and the benchmark."""
+"""The command-line tool: files in, files out, one-line errors (the benchmark: test_bench.py)."""
 
 import os
 import stat
@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from conftest import SANITIZED, needs_cryptography
+from conftest import SANITIZED
 
 posix_only = pytest.mark.skipif(os.name != "posix", reason="POSIX file modes, umask, symbolic links, terminals")
 
@@ -55,67 +55,6 @@ def test_errors_are_one_line_without_traceback(tmp_path):
     ]
     for args, text in cases:
         one_line_error(run(*args), text)
-
-
-@needs_cryptography
-def test_bench_table_compare_and_plot(tmp_path):
-    png = tmp_path / "bench.png"
-    res = run("bench", "--compare", "--seconds", "0.02", "--family", "ed25519", "--family", "hawk512",
-              "--plot", str(png))
-    assert res.returncode == 0, res.stderr
-    lines = res.stdout.splitlines()
-    assert lines[0].split()[:7] == ["family", "pk", "sk", "sig", "keygen/s", "sign/s", "verify/s"]
-    ed = next(l.split() for l in lines if l.startswith("ed25519 "))
-    assert ed[1:4] == ["32", "64", "64"]
-    assert len(ed) == 13 and float(ed[-1]) > 0  # ratios against the peer
-    hawk = next(l.split() for l in lines if l.startswith("hawk512 "))
-    assert hawk[1:4] == ["1024", "184", "555"] and hawk[-1] == "-"  # no peer for HAWK
-    assert res.stderr == ""  # no progress bar into a pipe or a log file
-    assert png.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
-    footer = lines[lines.index("peers:") + 1:]
-    assert footer[0].split() == ["ed25519", "cryptography", "Ed25519"]  # one line per peer, none for HAWK
-    assert footer[1].startswith("x = ")
-    assert any(l.startswith("cryptography ") and "s per measurement" in l for l in lines)
-
-
-@posix_only
-def test_bench_progress_bar_only_on_a_terminal():
-    import pty
-
-    leader, follower = pty.openpty()
-    try:
-        res = subprocess.run([sys.executable, "-m", "kelvarin_cli", "bench", "--seconds", "0.01", "--family",
-                              "ed25519"], stdout=subprocess.PIPE, stderr=follower, text=True)
-        os.close(follower)
-        follower = -1
-        bar = b""
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:  # the terminal's other side is closed
-                break
-            if not chunk:
-                break
-            bar += chunk
-    finally:
-        os.close(leader)
-        if follower >= 0:
-            os.close(follower)
-    assert res.returncode == 0
-    assert b"\r[" in bar and b"3/3 done" in bar
-
-
-@pytest.mark.parametrize("args, text", [
-    (("--seconds", "-1"), "--seconds must be a positive number of seconds, not -1.0"),
-    (("--seconds", "0"), "--seconds must be a positive number"),
-    (("--seconds", "nan"), "not nan"),
-    (("--seconds", "inf"), "not inf"),
-    (("--family", "ed25519", "--family", "nope"),
-     "unknown family 'nope' (known: ed25519, falcon512, falcon1024, hawk512, hawk1024, mldsa44, mldsa65, mldsa87, "
-     "rsa2048pss, rsa3072pss, rsa2048e3pss, rsa3072e3pss)"),
-])
-def test_bench_arguments_are_validated(args, text):
-    one_line_error(run("bench", *args), text)
 
 
 def test_version_from_installed_metadata():
