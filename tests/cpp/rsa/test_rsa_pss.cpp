@@ -1,7 +1,8 @@
 // RSASSA-PSS signing and verification (RFC 8017 sections 8.1.1 and 8.1.2)
 // through the families' entry points: round trips with canaries, the salt
 // draw, every rejection of verification, odd modulus sizes, and the failures
-// of signing (bad keys, a failing random generator).
+// of signing on bad keys (a failing random generator: for every family at
+// once in tests/cpp/common/test_sign_contract.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -94,19 +95,6 @@ TEST(RsaPss, ScriptedSaltGivesTheModelEncoding) {
         EXPECT_EQ(raw_open(sig, k.pk, f.e), kv::test::pss_encode_model(mhash.data(), salt.data(), 32, 256, 2047));
         kv::test::rng_reset();
     }
-}
-
-TEST(RsaPss, RandomGeneratorFailureWipesTheSignature) {
-    const auto &k = key2048(65537);
-    kv::test::rng_reset();
-    kv::test::rng_fail_from(0);
-    Bytes sig(256, 0xa5);
-    size_t siglen = 12345;
-    EXPECT_EQ(rsa2048pss_crypto_sign_signature(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), -1);
-    EXPECT_EQ(siglen, 12345u);
-    EXPECT_EQ(sig, Bytes(256, 0));
-    EXPECT_EQ(kv::test::rng_calls(), 1);
-    kv::test::rng_reset();
 }
 
 // Verification must answer -1 for each of these and never write or over-read.
@@ -226,7 +214,7 @@ TEST(RsaPss, ModulusBitLengthsThatAreNotMultiplesOfEight) {
 }
 
 // Secret keys that BearSSL's private operation refuses: the signature is
-// wiped, the length output untouched, nothing written outside.
+// wiped, the length 0, nothing written outside.
 TEST(RsaPss, SignFailsOnBadFactors) {
     const auto &k = key2048(65537);
     const size_t F = 128;
@@ -254,7 +242,7 @@ TEST(RsaPss, SignFailsOnBadFactors) {
         size_t siglen = 777;
         kv::test::rng_reset();
         EXPECT_EQ(rsa2048pss_crypto_sign_signature(buf.data() + 16, &siglen, kMsg.data(), kMsg.size(), sk.data()), -1);
-        EXPECT_EQ(siglen, 777u);
+        EXPECT_EQ(siglen, 0u);
         EXPECT_EQ(Bytes(buf.begin() + 16, buf.begin() + 16 + 256), Bytes(256, 0));
         for (size_t i = 0; i < 16; i++) EXPECT_EQ(buf[i], 0xa5);
         for (size_t i = 16 + 256; i < buf.size(); i++) EXPECT_EQ(buf[i], 0xa5);
@@ -296,7 +284,7 @@ TEST(RsaPss, SignChecksThePrivateResult) {
             size_t siglen = 777;
             kv::test::rng_reset();
             EXPECT_EQ(sign(buf.data() + 16, &siglen, kMsg.data(), kMsg.size(), sk.data()), -1);
-            EXPECT_EQ(siglen, 777u);
+            EXPECT_EQ(siglen, 0u);
             EXPECT_EQ(Bytes(buf.begin() + 16, buf.begin() + 16 + 256), Bytes(256, 0));
             for (size_t i = 0; i < 16; i++) EXPECT_EQ(buf[i], 0xa5);
             for (size_t i = 16 + 256; i < buf.size(); i++) EXPECT_EQ(buf[i], 0xa5);
