@@ -2,8 +2,8 @@
 // document; NIST signature API shapes): key pair, detached signature and
 // verification for the stamping layer (common/sign_entry.h), which adds the
 // attached forms (message || signature). One template over the parameter set,
-// stamped by hawk512_api.cpp and hawk1024_api.cpp, which also give the size
-// and name getters declared below. The component reports success as non-zero;
+// stamped with the size and name getters declared below by KV_HAWK_UNIT in
+// hawk512_api.cpp and hawk1024_api.cpp. The component reports success as non-zero;
 // the unit maps its results to 0 / -1.
 //
 // Randomness: the component's callback has no result, so each call hands
@@ -95,3 +95,12 @@ struct Unit {
 };
 
 }  // namespace kv::hawk_api
+
+// The entry points and getters of one HAWK family: its entry-point prefix,
+// parameter set and name.
+#define KV_HAWK_UNIT(ep, params, algname)                                                  \
+    KV_SIGN_ENTRY_POINTS(ep, ATTACHED, ::kv::hawk_api::Unit<params>)                       \
+    extern "C" size_t ep##crypto_publickeybytes(void) { return params.pk_bytes; }          \
+    extern "C" size_t ep##crypto_secretkeybytes(void) { return params.sk_bytes; }          \
+    extern "C" size_t ep##crypto_bytes(void) { return params.sig_bytes; }                  \
+    extern "C" const char *ep##crypto_algname(void) { return algname; }

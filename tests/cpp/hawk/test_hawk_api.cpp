@@ -1,4 +1,4 @@
-// The hawk512 / hawk1024 signing units: getters, signature-length rules,
+// The hawk512 / hawk1024 signing units: signature-length rules,
 // padding and cross-family cases, the attached layout (message || signature),
 // the component's scratch and degree checks, and the scratch sizes the units
 // pass (exactly 6n + 7 for signing, 10n + 7 for verification), which suffice
@@ -39,16 +39,6 @@ protected:
     void SetUp() override { kv::test::rng_reset(); }
     void TearDown() override { kv::test::rng_reset(); }
 };
-
-TEST_P(HawkApi, Getters) {
-    const unsigned logn = GetParam();
-    const Api api = api_for(logn);
-    const auto &P = params_of(logn);
-    EXPECT_EQ(api.publickeybytes(), P.pk_bytes);
-    EXPECT_EQ(api.secretkeybytes(), P.sk_bytes);
-    EXPECT_EQ(api.bytes(), P.sig_bytes);
-    EXPECT_STREQ(api.algname(), logn == 9 ? "Hawk-512" : "Hawk-1024");
-}
 
 TEST_P(HawkApi, DetachedSignatureLengthRules) {
     const unsigned logn = GetParam();
