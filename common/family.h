@@ -23,9 +23,9 @@ using OpenCtxFn = int (*)(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t sm
                           size_t ctxlen, const uint8_t *pk);
 
 struct Family {
-    const char *prefix;   // "mldsa65": the Python functions mldsa65_keypair, ...
-    const char *cprefix;  // "MLDSA65": the constants MLDSA65_PUBLICKEYBYTES, ...
-    const char *name;     // "ML-DSA-65"
+    const char *prefix;   // the Python functions <prefix>_keypair, _sign, _verify
+    const char *cprefix;  // the constants <cprefix>_PUBLICKEYBYTES, _SECRETKEYBYTES, _BYTES
+    const char *name;     // the family as people write it
     size_t pk_bytes, sk_bytes, sig_bytes;
     KeypairFn keypair;
     SignFn signature;  // detached
