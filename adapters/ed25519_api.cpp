@@ -17,14 +17,14 @@
 
 #include "common/randombytes.h"
 #include "common/secure_zero.h"
-#include "common/sign_api.h"
+#include "common/sign_entry.h"
 #include "components/ed25519/ed25519.h"
 
 namespace kv::ed25519 {
 namespace {
 
 constexpr size_t kSeedBytes = 32;
-constexpr size_t kSigBytes = ED25519_BYTES;
+constexpr size_t kSigBytes = 64;
 
 // az <- SHA-512(seed) with the scalar half clamped (RFC 8032 section 5.1.5):
 // az[0..32) is the secret scalar a, az[32..64) the nonce prefix.
@@ -68,125 +68,75 @@ void keypair_from_seed(uint8_t pk[32], uint8_t sk[64]) {
     std::memmove(sk + kSeedBytes, pk, 32);
 }
 
-}  // namespace kv::ed25519
+namespace {
 
-using namespace kv::ed25519;
-using kv::WipeOnExit;
+// The family's unit for the stamping layer (common/sign_entry.h).
+struct Unit {
+    static constexpr size_t PK = 32, SK = 64, SIG = kSigBytes;
+    static constexpr Attach ATTACH = Attach::SignatureFirst;
 
-extern "C" {
-
-int ed25519_crypto_sign_keypair(uint8_t *pk, uint8_t *sk) {
     // The seed goes straight into the secret key; a generator failure yields
-    // no key: both outputs are wiped.
-    if (randombytes(sk, kSeedBytes) != 0) {
-        kv::secure_zero(pk, kv::ED25519_PUBLICKEYBYTES);
-        kv::secure_zero(sk, kv::ED25519_SECRETKEYBYTES);
-        return -1;
+    // no key (the layer wipes both outputs).
+    [[nodiscard]] static int keypair(uint8_t *pk, uint8_t *sk) {
+        if (randombytes(sk, kSeedBytes) != 0) return -1;
+        keypair_from_seed(pk, sk);
+        return 0;
     }
-    keypair_from_seed(pk, sk);
-    return 0;
-}
 
-int ed25519_crypto_sign_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen,
-                                  const uint8_t *sk) {
     // The secret key is read completely before sig is written; sig must not
     // overlap m, which is read after sig's second half has been used as
     // scratch (prefix, then A).
-    uint8_t pk[32], az[64], nonce[64], k[64];
-    WipeOnExit wipe_az(az, sizeof az), wipe_nonce(nonce, sizeof nonce);
-    std::memcpy(pk, sk + kSeedBytes, 32);
-    expand_seed(az, sk);
-    *siglen = kSigBytes;
+    [[nodiscard]] static int sign(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+        uint8_t pk[32], az[64], nonce[64], k[64];
+        WipeOnExit wipe_az(az, sizeof az), wipe_nonce(nonce, sizeof nonce);
+        std::memcpy(pk, sk + kSeedBytes, 32);
+        expand_seed(az, sk);
 
-    // r = SHA-512(prefix || M) mod L, streamed from the caller's message.
-    SHA512_CTX ctx;
-    WipeOnExit wipe_ctx(&ctx, sizeof ctx);
-    std::memmove(sig + 32, az + 32, 32);
-    SHA512_Init(&ctx);
-    SHA512_Update(&ctx, sig + 32, 32);
-    SHA512_Update(&ctx, m, mlen);
-    SHA512_Final(nonce, &ctx);
-    sc_reduce(nonce);
+        // r = SHA-512(prefix || M) mod L, streamed from the caller's message.
+        SHA512_CTX ctx;
+        WipeOnExit wipe_ctx(&ctx, sizeof ctx);
+        std::memmove(sig + 32, az + 32, 32);
+        SHA512_Init(&ctx);
+        SHA512_Update(&ctx, sig + 32, 32);
+        SHA512_Update(&ctx, m, mlen);
+        SHA512_Final(nonce, &ctx);
+        sc_reduce(nonce);
 
-    // R = r B; k = SHA-512(R || A || M) mod L with A as stored in sk.
-    encode_base_multiple(sig, nonce);
-    std::memmove(sig + 32, pk, 32);
-    SHA512_Init(&ctx);
-    SHA512_Update(&ctx, sig, 64);
-    SHA512_Update(&ctx, m, mlen);
-    SHA512_Final(k, &ctx);
-    sc_reduce(k);
+        // R = r B; k = SHA-512(R || A || M) mod L with A as stored in sk.
+        encode_base_multiple(sig, nonce);
+        std::memmove(sig + 32, pk, 32);
+        SHA512_Init(&ctx);
+        SHA512_Update(&ctx, sig, 64);
+        SHA512_Update(&ctx, m, mlen);
+        SHA512_Final(k, &ctx);
+        sc_reduce(k);
 
-    // S = (k a + r) mod L.
-    sc_muladd(sig + 32, k, az, nonce);
-    return 0;
-}
-
-int ed25519_crypto_sign_verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen,
-                               const uint8_t *pk) {
-    if (siglen < kSigBytes) return -1;
-    ge_p3 minus_a;
-    if (precheck(&minus_a, sig, pk) != 0) return -1;
-
-    uint8_t k[64], rcheck[32];
-    SHA512_CTX ctx;
-    SHA512_Init(&ctx);
-    SHA512_Update(&ctx, sig, 32);
-    SHA512_Update(&ctx, pk, 32);
-    SHA512_Update(&ctx, m, mlen);
-    SHA512_Final(k, &ctx);
-    sc_reduce(k);
-
-    recompute_r(rcheck, k, &minus_a, sig + 32);
-    return crypto_verify_32(rcheck, sig);
-}
-
-int ed25519_crypto_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-    uint8_t pk[32], az[64], nonce[64], k[64];
-    WipeOnExit wipe_az(az, sizeof az), wipe_nonce(nonce, sizeof nonce);
-    std::memcpy(pk, sk + kSeedBytes, 32);
-    expand_seed(az, sk);
-    *smlen = mlen + kSigBytes;
-
-    // sm = [R | prefix, later A | M]; the message may overlap sm.
-    if (mlen != 0) std::memmove(sm + 64, m, mlen);  // m may be null when empty
-    std::memmove(sm + 32, az + 32, 32);
-    crypto_hash_sha512(nonce, sm + 32, mlen + 32);
-    std::memmove(sm + 32, pk, 32);
-
-    sc_reduce(nonce);
-    encode_base_multiple(sm, nonce);
-    crypto_hash_sha512(k, sm, mlen + 64);
-    sc_reduce(k);
-    sc_muladd(sm + 32, k, az, nonce);
-    return 0;
-}
-
-int ed25519_crypto_sign_open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
-    if (smlen < kSigBytes) return -1;
-    ge_p3 minus_a;
-    if (precheck(&minus_a, sm, pk) != 0) return -1;
-
-    // m may overlap sm: keep R, S and the public key aside first.
-    uint8_t r[32], s[32], pkcopy[32], k[64], rcheck[32];
-    std::memcpy(r, sm, 32);
-    std::memcpy(s, sm + 32, 32);
-    std::memcpy(pkcopy, pk, 32);
-    std::memmove(m, sm, smlen);
-    std::memmove(m + 32, pkcopy, 32);
-    crypto_hash_sha512(k, m, smlen);
-    sc_reduce(k);
-
-    recompute_r(rcheck, k, &minus_a, s);
-    if (crypto_verify_32(rcheck, r) != 0) {
-        *mlen = static_cast<size_t>(-1);
-        std::memset(m, 0, smlen);
-        return -1;
+        // S = (k a + r) mod L.
+        sc_muladd(sig + 32, k, az, nonce);
+        return 0;
     }
-    std::memmove(m, m + 64, smlen - 64);
-    std::memset(m + smlen - 64, 0, 64);
-    *mlen = smlen - 64;
-    return 0;
-}
 
-}  // extern "C"
+    [[nodiscard]] static int verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen,
+                                    const uint8_t *pk) {
+        if (siglen < kSigBytes) return -1;
+        ge_p3 minus_a;
+        if (precheck(&minus_a, sig, pk) != 0) return -1;
+
+        uint8_t k[64], rcheck[32];
+        SHA512_CTX ctx;
+        SHA512_Init(&ctx);
+        SHA512_Update(&ctx, sig, 32);
+        SHA512_Update(&ctx, pk, 32);
+        SHA512_Update(&ctx, m, mlen);
+        SHA512_Final(k, &ctx);
+        sc_reduce(k);
+
+        recompute_r(rcheck, k, &minus_a, sig + 32);
+        return crypto_verify_32(rcheck, sig);
+    }
+};
+
+}  // namespace
+}  // namespace kv::ed25519
+
+KV_SIGN_ENTRY_POINTS(ed25519_, ATTACHED, kv::ed25519::Unit)

@@ -1,35 +1,5 @@
-// HAWK-1024 signing unit: the shared HAWK unit template with logn = 10
-// (public key 2440, secret key 360, signature 1221 bytes).
+// HAWK-1024 signing unit: the shared HAWK unit with the HAWK-1024 parameter set
+// (logn = 10), and the size and name getters of its API.
 #include "adapters/hawk_unit.h"
-#include "common/sign_api.h"
 
-namespace {
-struct Hawk1024 {
-    static constexpr unsigned LOGN = 10;
-    static constexpr size_t PUBLICKEYBYTES = kv::HAWK1024_PUBLICKEYBYTES;
-    static constexpr size_t SECRETKEYBYTES = kv::HAWK1024_SECRETKEYBYTES;
-    static constexpr size_t BYTES = kv::HAWK1024_BYTES;
-};
-using U = kv::hawk_api::Unit<Hawk1024>;
-const char ALGNAME[] = "Hawk-1024";
-}  // namespace
-
-extern "C" {
-int hawk1024_crypto_sign_keypair(uint8_t *pk, uint8_t *sk) { return U::keypair(pk, sk); }
-int hawk1024_crypto_sign_signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-    return U::signature(sig, siglen, m, mlen, sk);
-}
-int hawk1024_crypto_sign_verify(const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
-    return U::verify(sig, siglen, m, mlen, pk);
-}
-int hawk1024_crypto_sign(uint8_t *sm, size_t *smlen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
-    return U::sign(sm, smlen, m, mlen, sk);
-}
-int hawk1024_crypto_sign_open(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *pk) {
-    return U::open(m, mlen, sm, smlen, pk);
-}
-size_t hawk1024_crypto_publickeybytes(void) { return U::PK; }
-size_t hawk1024_crypto_secretkeybytes(void) { return U::SK; }
-size_t hawk1024_crypto_bytes(void) { return U::SIG; }
-const char *hawk1024_crypto_algname(void) { return ALGNAME; }
-}
+KV_HAWK_UNIT(hawk1024_, kv::hawk::HAWK1024, "Hawk-1024")

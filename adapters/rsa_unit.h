@@ -1,14 +1,16 @@
 // One RSA-PSS family (RSASSA-PSS of RFC 8017 with SHA-256, MGF1-SHA-256 and a
 // 32-byte salt) for modulus size B and public exponent e: the random-generator
-// class handed to BearSSL and the three operations of the signing interface.
-// Each adapter unit includes this header once and instantiates RsaUnit with its
-// own parameters; everything here is private to that unit.
+// class handed to BearSSL and the unit of the three operations for the
+// stamping layer (common/sign_entry.h; the RSA families have no attached
+// forms). Each adapter unit includes this header once and stamps RsaUnit with
+// its own parameters; everything here is private to that unit.
 #pragma once
 #include <bearssl.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/sign_entry.h"
 #include "components/rsa/keygen.h"
 #include "components/rsa/params.h"
 #include "components/rsa/rng.h"
@@ -33,6 +35,7 @@ template <kv::rsa::Params P>
 struct RsaUnit {
     static_assert(P.bits % 16 == 0 && P.bits <= kv::rsa::kMaxBits);
     static_assert(P.secret_key_bytes() == BR_RSA_KBUF_PRIV_SIZE(P.bits), "BearSSL writes the secret key in place");
+    static constexpr size_t PK = P.modulus_bytes(), SK = P.secret_key_bytes(), SIG = P.modulus_bytes();
 
     // pk: L bytes; sk: 5·F bytes. 0, or -1 with both wiped.
     [[nodiscard]] static int keypair(uint8_t *pk, uint8_t *sk) {
@@ -40,12 +43,10 @@ struct RsaUnit {
         return kv::rsa::generate_keypair(P, pk, sk, rb_prng_ctx);
     }
 
-    // sig: L bytes; *siglen <- L on success, untouched on failure (sig wiped).
-    [[nodiscard]] static int signature(uint8_t *sig, size_t *siglen, const uint8_t *m, size_t mlen, const uint8_t *sk) {
+    // sig: L bytes. 0, or -1 with sig wiped.
+    [[nodiscard]] static int sign(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *sk) {
         kv::rsa::Rng rb_prng_ctx{&rb_prng_vtable};
-        if (kv::rsa::pss_sign(P, sig, m, mlen, sk, rb_prng_ctx) != 0) return -1;
-        *siglen = P.modulus_bytes();
-        return 0;
+        return kv::rsa::pss_sign(P, sig, m, mlen, sk, rb_prng_ctx);
     }
 
     // 0 when sig is a valid signature of m under pk (L bytes), -1 otherwise.

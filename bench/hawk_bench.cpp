@@ -1,6 +1,7 @@
 // Times HAWK-512 / HAWK-1024 key generation, signing and verification through
-// the signing units, with the real randombytes: operations per second of
-// process CPU time (steady on a shared machine) and of wall-clock time.
+// the signing units (the HAWK rows of the family table: the target is built
+// with KV_WITH_HAWK alone), with the real randombytes: operations per second
+// of process CPU time (steady on a shared machine) and of wall-clock time.
 // Usage: hawk_bench [CPU seconds per measurement, default 1] [keygen: 0 to skip]
 #include <chrono>
 #include <ctime>
@@ -9,17 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/sign_api.h"
+#include "common/family.h"
 
 namespace {
-
-struct Unit {
-    const char *name;
-    size_t pk, sk, sig;
-    int (*keypair)(uint8_t *, uint8_t *);
-    int (*signature)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
-    int (*verify)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
-};
 
 struct Rate {
     double cpu, wall;
@@ -46,14 +39,8 @@ Rate rate(double secs, F &&op) {
 int main(int argc, char **argv) {
     const double secs = argc > 1 ? std::atof(argv[1]) : 1.0;
     const bool do_keygen = argc > 2 ? std::atoi(argv[2]) != 0 : true;
-    const Unit units[] = {
-        {"HAWK-512", kv::HAWK512_PUBLICKEYBYTES, kv::HAWK512_SECRETKEYBYTES, kv::HAWK512_BYTES,
-         hawk512_crypto_sign_keypair, hawk512_crypto_sign_signature, hawk512_crypto_sign_verify},
-        {"HAWK-1024", kv::HAWK1024_PUBLICKEYBYTES, kv::HAWK1024_SECRETKEYBYTES, kv::HAWK1024_BYTES,
-         hawk1024_crypto_sign_keypair, hawk1024_crypto_sign_signature, hawk1024_crypto_sign_verify},
-    };
-    for (const Unit &u : units) {
-        std::vector<uint8_t> pk(u.pk), sk(u.sk), sig(u.sig);
+    for (const kv::Family &u : kv::kFamilies) {
+        std::vector<uint8_t> pk(u.pk_bytes), sk(u.sk_bytes), sig(u.sig_bytes);
         uint8_t msg[32];
         std::memset(msg, 0x5a, sizeof msg);
         size_t siglen = 0;

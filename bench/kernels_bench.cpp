@@ -20,7 +20,7 @@
 #include "components/mldsa/mldsa.h"
 #include "components/mldsa/ntt.h"
 #if KV_BENCH_HAWK
-#include "common/sign_api.h"
+#include "common/family.h"
 #include "components/hawk/fxfft.h"
 #include "components/hawk/modp.h"
 #endif
@@ -79,16 +79,9 @@ void mldsa(const char *name) {
 }
 
 #if KV_BENCH_HAWK
-struct HawkUnit {
-    const char *name;
-    size_t pk, sk, sig;
-    int (*keypair)(uint8_t *, uint8_t *);
-    int (*signature)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
-    int (*verify)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
-};
-
-void hawk(const HawkUnit &u) {
-    std::vector<uint8_t> pk(u.pk), sk(u.sk), sig(u.sig);
+// u: a HAWK row of the family table.
+void hawk(const kv::Family &u) {
+    std::vector<uint8_t> pk(u.pk_bytes), sk(u.sk_bytes), sig(u.sig_bytes);
     uint8_t msg[48] = {3};
     size_t siglen = 0;
     if (u.keypair(pk.data(), sk.data()) != 0 || u.signature(sig.data(), &siglen, msg, sizeof msg, sk.data()) != 0)
@@ -146,10 +139,7 @@ int main(int argc, char **argv) {
     int32_t fa[1024];
     for (int32_t i = 0; i < 1024; i++) fa[i] = i * 40503;
     compare("HAWK fixed-point FFT (512)", 20000, [&] { kv::hawk::fx_fft(fa, 9); });
-    hawk({"HAWK-512", kv::HAWK512_PUBLICKEYBYTES, kv::HAWK512_SECRETKEYBYTES, kv::HAWK512_BYTES,
-          hawk512_crypto_sign_keypair, hawk512_crypto_sign_signature, hawk512_crypto_sign_verify});
-    hawk({"HAWK-1024", kv::HAWK1024_PUBLICKEYBYTES, kv::HAWK1024_SECRETKEYBYTES, kv::HAWK1024_BYTES,
-          hawk1024_crypto_sign_keypair, hawk1024_crypto_sign_signature, hawk1024_crypto_sign_verify});
+    for (const kv::Family &f : kv::kFamilies) hawk(f);  // the HAWK rows (KV_WITH_HAWK alone)
 #endif
     return 0;
 }

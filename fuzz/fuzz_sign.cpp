@@ -3,16 +3,16 @@
 // makes call number (bits 0-2) and every later one fail), the secret key (the
 // family's size, zero-padded), then the message. The result must be a
 // signature of exactly the family's size, or -1 with the signature buffer
-// wiped or untouched (a key refused before any work); never a crash or an
-// access outside the buffers.
+// wiped and the length 0 (common/sign_api.h); never a crash or an access
+// outside the buffers.
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz/families.h"
+#include "common/family.h"
 #include "fuzz/fuzz_randombytes.h"
 
-using kv::fuzz::kFamilies;
-using kv::fuzz::kFamilyCount;
+using kv::kFamilies;
+using kv::kFamilyCount;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2) return 0;
@@ -26,19 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     kv::fuzz::rng_restart((rng_ctl & 0x80) ? (rng_ctl & 7) : -1);
     std::vector<uint8_t> sig(f.sig_bytes, 0xa5);
-    size_t siglen = 0;
-    const int rc = f.sign(sig.data(), &siglen, msg.data(), msg.size(), sk.data());
+    size_t siglen = 12345;
+    const int rc = f.signature(sig.data(), &siglen, msg.data(), msg.size(), sk.data());
     if (rc == 0) {
         if (siglen != f.sig_bytes) std::abort();
     } else {
-        if (rc != -1) std::abort();
-        // A failed signature leaves nothing behind: all zero, or all as it was.
-        bool zero = true, untouched = true;
-        for (uint8_t b : sig) {
-            zero = zero && b == 0;
-            untouched = untouched && b == 0xa5;
-        }
-        if (!zero && !untouched) std::abort();
+        // A failed signature leaves nothing behind.
+        if (rc != -1 || siglen != 0) std::abort();
+        for (uint8_t b : sig)
+            if (b != 0) std::abort();
     }
     return 0;
 }

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz/families.h"
+#include "common/family.h"
 
-using kv::fuzz::kFamilies;
-using kv::fuzz::kFamilyCount;
+using kv::kFamilies;
+using kv::kFamilyCount;
 
 namespace {
 // Takes n bytes from the input (zero-padded), as a block of exactly n bytes.

@@ -1,38 +1,37 @@
-// The Python extension module: one table of families (families.def) drives
-// the method table, the constants and the three wrapper shapes below.
+// The Python extension module: the table of families (common/families.def,
+// as records in common/family.h) drives the method table, the constants and
+// the three wrapper shapes below.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/family.h"
 #include "common/secure_zero.h"
-#include "common/sign_api.h"
 
 namespace {
 
-using KeypairFn = int (*)(uint8_t *, uint8_t *);
-using SignFn = int (*)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
-using VerifyFn = int (*)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
+using kv::Family;
+using kv::kFamilies;
 
-struct Family {
-    size_t pk_bytes, sk_bytes, sig_bytes;
-    KeypairFn keypair;
-    SignFn sign;
-    VerifyFn verify;
-    const char *keypair_failed;  // "<prefix> keypair generation failed"
-    const char *sign_failed;     // "<prefix> signature failed"
+// The position of each family in the table.
+enum Row : size_t {
+#define KV_FAMILY(p, ...) row_##p,
+#include "common/families.def"
+#undef KV_FAMILY
 };
 
 // Key-pair wrapper: no arguments; returns (public key, secret key).
-template <const Family &F>
+template <size_t I>
 PyObject *keypair_wrapper(PyObject *, PyObject *args) {
+    constexpr const Family &F = kFamilies[I];
     if (!PyArg_ParseTuple(args, "")) return nullptr;
     uint8_t pk[F.pk_bytes];
     uint8_t sk[F.sk_bytes];
     kv::WipeOnExit wipe_sk(sk, F.sk_bytes);  // the secret key leaves only as the bytes object
     if (F.keypair(pk, sk) != 0) {
-        PyErr_SetString(PyExc_RuntimeError, F.keypair_failed);
+        PyErr_Format(PyExc_RuntimeError, "%s keypair generation failed", F.prefix);
         return nullptr;
     }
     return Py_BuildValue("y#y#", pk, static_cast<Py_ssize_t>(F.pk_bytes), sk,
@@ -40,8 +39,9 @@ PyObject *keypair_wrapper(PyObject *, PyObject *args) {
 }
 
 // Signing wrapper: (message, secret key) -> detached signature.
-template <const Family &F>
+template <size_t I>
 PyObject *sign_wrapper(PyObject *, PyObject *args) {
+    constexpr const Family &F = kFamilies[I];
     Py_buffer msg, sk;
     if (!PyArg_ParseTuple(args, "y*y*", &msg, &sk)) return nullptr;
     if (static_cast<size_t>(sk.len) != F.sk_bytes) {
@@ -52,12 +52,12 @@ PyObject *sign_wrapper(PyObject *, PyObject *args) {
     }
     uint8_t sig[F.sig_bytes];
     size_t siglen = 0;
-    int rc = F.sign(sig, &siglen, static_cast<const uint8_t *>(msg.buf),
+    int rc = F.signature(sig, &siglen, static_cast<const uint8_t *>(msg.buf),
                     static_cast<size_t>(msg.len), static_cast<const uint8_t *>(sk.buf));
     PyBuffer_Release(&msg);
     PyBuffer_Release(&sk);
     if (rc != 0) {
-        PyErr_SetString(PyExc_RuntimeError, F.sign_failed);
+        PyErr_Format(PyExc_RuntimeError, "%s signature failed", F.prefix);
         return nullptr;
     }
     return PyBytes_FromStringAndSize(reinterpret_cast<const char *>(sig),
@@ -65,8 +65,9 @@ PyObject *sign_wrapper(PyObject *, PyObject *args) {
 }
 
 // Verification wrapper: (signature, message, public key) -> True / False.
-template <const Family &F>
+template <size_t I>
 PyObject *verify_wrapper(PyObject *, PyObject *args) {
+    constexpr const Family &F = kFamilies[I];
     Py_buffer sig, msg, pk;
     if (!PyArg_ParseTuple(args, "y*y*y*", &sig, &msg, &pk)) return nullptr;
     if (static_cast<size_t>(pk.len) != F.pk_bytes) {
@@ -86,18 +87,6 @@ PyObject *verify_wrapper(PyObject *, PyObject *args) {
     Py_RETURN_FALSE;
 }
 
-// One Family record and three named wrappers per row of the table.
-#define KV_FAMILY(p, P, fn, dk, ds, dv)                                                        \
-    constexpr Family family_##p{kv::P##_PUBLICKEYBYTES, kv::P##_SECRETKEYBYTES, kv::P##_BYTES, \
-                                fn##crypto_sign_keypair,   fn##crypto_sign_signature,          \
-                                fn##crypto_sign_verify,    #p " keypair generation failed",    \
-                                #p " signature failed"};                                       \
-    constexpr PyCFunction py_##p##_keypair = keypair_wrapper<family_##p>;                      \
-    constexpr PyCFunction py_##p##_sign_signature = sign_wrapper<family_##p>;                  \
-    constexpr PyCFunction py_##p##_verify = verify_wrapper<family_##p>;
-#include "module/families.def"
-#undef KV_FAMILY
-
 // Each docstring starts with a text signature ("name($module, ...)\n--\n\n"):
 // the interpreter strips it from __doc__, which stays exactly the family's
 // docstring, and offers it as __text_signature__ to help() and inspect.signature.
@@ -105,11 +94,11 @@ PyObject *verify_wrapper(PyObject *, PyObject *args) {
 #define KV_SIG_SIGN(p) #p "_sign($module, message, secret_key, /)\n--\n\n"
 #define KV_SIG_VERIFY(p) #p "_verify($module, signature, message, public_key, /)\n--\n\n"
 PyMethodDef module_method_list[] = {
-#define KV_FAMILY(p, P, fn, dk, ds, dv)                                            \
-    {#p "_keypair", py_##p##_keypair, METH_VARARGS, KV_SIG_KEYPAIR(p) dk},         \
-    {#p "_sign", py_##p##_sign_signature, METH_VARARGS, KV_SIG_SIGN(p) ds},        \
-    {#p "_verify", py_##p##_verify, METH_VARARGS, KV_SIG_VERIFY(p) dv},
-#include "module/families.def"
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv)                  \
+    {#p "_keypair", keypair_wrapper<row_##p>, METH_VARARGS, KV_SIG_KEYPAIR(p) dk}, \
+    {#p "_sign", sign_wrapper<row_##p>, METH_VARARGS, KV_SIG_SIGN(p) ds},          \
+    {#p "_verify", verify_wrapper<row_##p>, METH_VARARGS, KV_SIG_VERIFY(p) dv},
+#include "common/families.def"
 #undef KV_FAMILY
     {nullptr, nullptr, 0, nullptr},
 };
@@ -129,15 +118,15 @@ PyModuleDef module_struct = {
     nullptr,
 };
 
-// Adds the 36 constants in table order. 0, or -1 at the first registration
+// Adds the three constants of every family in table order. 0, or -1 at the first registration
 // that fails (its exception set).
 [[nodiscard]] int add_constants(PyObject *m) {
-#define KV_FAMILY(p, P, fn, dk, ds, dv)                                                                    \
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv)                                          \
     if (PyModule_AddIntConstant(m, #P "_PUBLICKEYBYTES", static_cast<long>(kv::P##_PUBLICKEYBYTES)) < 0 || \
         PyModule_AddIntConstant(m, #P "_SECRETKEYBYTES", static_cast<long>(kv::P##_SECRETKEYBYTES)) < 0 || \
         PyModule_AddIntConstant(m, #P "_BYTES", static_cast<long>(kv::P##_BYTES)) < 0)                     \
         return -1;
-#include "module/families.def"
+#include "common/families.def"
 #undef KV_FAMILY
     return 0;
 }

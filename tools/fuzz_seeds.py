@@ -4,17 +4,18 @@
 usage: fuzz_seeds.py OUTDIR    (creates OUTDIR/fuzz_verify, fuzz_sign, fuzz_decode)
 
 Input layouts are those of fuzz/fuzz_verify.cpp, fuzz_sign.cpp and
-fuzz_decode.cpp; family numbers follow module/families.def.
+fuzz_decode.cpp; family numbers are the rows of common/families.def, in order.
 """
 import hashlib
 import json
 import pathlib
+import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 VEC = ROOT / "tests" / "vectors"
-FAMILIES = ["ed25519", "falcon512", "falcon1024", "hawk512", "hawk1024", "mldsa44", "mldsa65", "mldsa87",
-            "rsa2048pss", "rsa3072pss", "rsa2048e3pss", "rsa3072e3pss"]
+# The prefixes of the family table's rows: KV_FAMILY(prefix, ...
+FAMILIES = re.findall(r"^KV_FAMILY\((\w+),", (ROOT / "common" / "families.def").read_text(), re.M)
 PER_FAMILY = 4  # key/message/signature triples taken from each family's vectors
 
 

@@ -5,32 +5,22 @@ import pytest
 
 import kelvarin
 
-# (prefix, public key, secret key, signature, keypair doc, sign doc, verify doc), in registration order.
-FAMILY_TABLE = [
-    ("ed25519", 32, 64, 64, "generate ed25519 keypair.", "sign message using ed25519.", "verif ed25519 signature."),
-    ("falcon512", 897, 1281, 666, "generate falcon512 keypair.", "sign message using falcon512.",
-     "verif falcon512 signature."),
-    ("falcon1024", 1793, 2305, 1280, "generate falcon1024 keypair.", "sign message using falcon1024.",
-     "verif falcon1024 signature."),
-    ("hawk512", 1024, 184, 555, "generate hawk512 keypair.", "sign message using hawk512.",
-     "verif hawk512 signature."),
-    ("hawk1024", 2440, 360, 1221, "generate hawk1024 keypair.", "sign message using hawk1024.",
-     "verif hawk1024 signature."),
-    ("mldsa44", 1312, 2560, 2420, "generate ML-DSA-44 keypair.", "sign message using mldsa44.",
-     "verif mldsa44 signature."),
-    ("mldsa65", 1952, 4032, 3309, "generate ML-DSA-65 keypair.", "sign message using mldsa65.",
-     "verif mldsa65 signature."),
-    ("mldsa87", 2592, 4896, 4627, "generate ML-DSA-87 keypair.", "sign message using mldsa87.",
-     "verif mldsa87 signature."),
-    ("rsa2048pss", 256, 640, 256, "generate RSA-2048 PSS keypair.", "sign message using RSA-2048 PSS.",
-     "verify RSA-2048 PSS signature."),
-    ("rsa3072pss", 384, 960, 384, "generate RSA-3072 PSS keypair.", "sign message using RSA-3072 PSS.",
-     "verify RSA-3072 PSS signature."),
-    ("rsa2048e3pss", 256, 640, 256, "generate RSA-2048 (e=3) PSS keypair.",
-     "sign message using RSA-2048 (e=3) PSS.", "verify RSA-2048 (e=3) PSS signature."),
-    ("rsa3072e3pss", 384, 960, 384, "generate RSA-3072 (e=3) PSS keypair.",
-     "sign message using RSA-3072 (e=3) PSS.", "verify RSA-3072 (e=3) PSS signature."),
-]
+# The families, in registration order: the one list of them the Python tests hold. The rest of what the
+# tests need of a family is read from the module, which the C++ family table (common/families.def) builds;
+# test_module.py checks the module's functions and constants against this list, and its docstrings and
+# constants against the type stubs (module/kelvarin.pyi).
+FAMILIES = ["ed25519", "falcon512", "falcon1024", "hawk512", "hawk1024", "mldsa44", "mldsa65", "mldsa87",
+            "rsa2048pss", "rsa3072pss", "rsa2048e3pss", "rsa3072e3pss"]
+
+
+def _sizes(prefix: str) -> tuple[str, int | None, int | None, int | None]:
+    """(prefix, public key, secret key, signature bytes) as the module gives them (None where it lacks one)."""
+    p = prefix.upper()
+    return (prefix, *(getattr(kelvarin, f"{p}_{k}", None) for k in ("PUBLICKEYBYTES", "SECRETKEYBYTES", "BYTES")))
+
+
+# (prefix, public key, secret key, signature), in registration order.
+FAMILY_TABLE = [_sizes(p) for p in FAMILIES]
 
 SANITIZED = os.environ.get("KV_SANITIZED") == "1"
 

@@ -6,9 +6,10 @@ import sys
 import pytest
 
 import kelvarin
-from conftest import FAMILY_TABLE
+from conftest import FAMILIES, FAMILY_TABLE
 
-ALL = [row[0] for row in FAMILY_TABLE]
+OPS = ("keypair", "sign", "verify")
+CONSTANTS = ("PUBLICKEYBYTES", "SECRETKEYBYTES", "BYTES")
 
 
 def fn(prefix, op):
@@ -19,23 +20,13 @@ def test_whole_surface_in_registration_order():
     names = [n for n in vars(kelvarin) if not n.startswith("__")]
     functions = [n for n in names if callable(getattr(kelvarin, n))]
     constants = [n for n in names if isinstance(getattr(kelvarin, n), int)]
-    assert functions == [f"{p}_{op}" for p in ALL for op in ("keypair", "sign", "verify")]
-    assert constants == [f"{p.upper()}_{k}" for p in ALL for k in ("PUBLICKEYBYTES", "SECRETKEYBYTES", "BYTES")]
-    assert len(functions) == 36 and len(constants) == 36
+    assert functions == [f"{p}_{op}" for p in FAMILIES for op in OPS]
+    assert constants == [f"{p.upper()}_{k}" for p in FAMILIES for k in CONSTANTS]
     assert set(names) == set(functions) | set(constants)
     assert kelvarin.__doc__ == "python function wrapper c lang pqc and not-pqc sign algo"
 
 
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
-def test_docstrings_and_constants(row):
-    prefix, pk, sk, sig, dk, ds, dv = row
-    P = prefix.upper()
-    assert (getattr(kelvarin, f"{P}_PUBLICKEYBYTES"), getattr(kelvarin, f"{P}_SECRETKEYBYTES"),
-            getattr(kelvarin, f"{P}_BYTES")) == (pk, sk, sig)
-    assert (fn(prefix, "keypair").__doc__, fn(prefix, "sign").__doc__, fn(prefix, "verify").__doc__) == (dk, ds, dv)
-
-
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_keypair_sign_verify_roundtrip(row, keys):
     prefix, pk_len, sk_len, sig_len = row[:4]
     pk, sk = keys(prefix)
@@ -51,7 +42,7 @@ def test_keypair_sign_verify_roundtrip(row, keys):
     assert (again == fn(prefix, "sign")(b"m", sk)) == (prefix == "ed25519")
 
 
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_two_keypairs_differ(row, keys):
     prefix = row[0]
     if prefix.startswith("rsa3072") and __import__("conftest").SANITIZED:
@@ -59,7 +50,7 @@ def test_two_keypairs_differ(row, keys):
     assert fn(prefix, "keypair")() != keys(prefix)
 
 
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_argument_errors(row, keys):
     prefix, pk_len, sk_len, sig_len = row[:4]
     pk, sk = keys(prefix)
@@ -86,7 +77,7 @@ def test_argument_errors(row, keys):
             fn(prefix, "verify")(b"", b"msg", bad_pk)
 
 
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_bad_signatures_are_false_not_errors(row, keys):
     prefix, pk_len, sk_len, sig_len = row[:4]
     pk, sk = keys(prefix)
@@ -96,7 +87,7 @@ def test_bad_signatures_are_false_not_errors(row, keys):
         assert fn(prefix, "verify")(bad, b"msg", pk) is False
 
 
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_buffer_types(row, keys):
     prefix = row[0]
     pk, sk = keys(prefix)
@@ -110,13 +101,19 @@ def test_buffer_types(row, keys):
         fn(prefix, "sign")(b"msg", 12345)
 
 
-def test_cross_family_keys_are_refused_by_length():
-    # No two adjacent families of one scheme share key sizes except the RSA exponent twins.
-    pk, sk = kelvarin.ed25519_keypair()
-    with pytest.raises(ValueError, match="^invalid secret key length$"):
-        kelvarin.mldsa44_sign(b"", sk)
-    with pytest.raises(ValueError, match="^invalid public key length$"):
-        kelvarin.falcon512_verify(b"", b"", pk)
+def test_cross_family_keys_are_refused_by_length(keys):
+    # The first family's keys, given to every family whose key sizes differ from its own.
+    first, pk_len, sk_len, _ = FAMILY_TABLE[0]
+    pk, sk = keys(first)
+    others = [row for row in FAMILY_TABLE[1:] if (row[1], row[2]) != (pk_len, sk_len)]
+    assert others
+    for prefix, other_pk_len, other_sk_len, _ in others:
+        if other_sk_len != sk_len:
+            with pytest.raises(ValueError, match="^invalid secret key length$"):
+                fn(prefix, "sign")(b"", sk)
+        if other_pk_len != pk_len:
+            with pytest.raises(ValueError, match="^invalid public key length$"):
+                fn(prefix, "verify")(b"", b"", pk)
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="nm -D reads ELF symbol tables; the .pyd's PE export table "
@@ -135,13 +132,14 @@ def test_type_stubs_describe_the_module():
     stub = Path(__file__).resolve().parents[2] / "module" / "kelvarin.pyi"
     tree = ast.parse(stub.read_text())
     funcs = [n for n in tree.body if isinstance(n, ast.FunctionDef)]
-    assert [f.name for f in funcs] == [f"{p}_{op}" for p in ALL for op in ("keypair", "sign", "verify")]
+    assert [f.name for f in funcs] == [f"{p}_{op}" for p in FAMILIES for op in OPS]
     for f in funcs:
         assert ast.get_docstring(f) == getattr(kelvarin, f.name).__doc__
         assert not f.args.args and not f.args.kwonlyargs and f.args.vararg is None
         assert len(f.args.posonlyargs) == {"keypair": 0, "sign": 2, "verify": 3}[f.name.rsplit("_", 1)[1]]
     consts = {n.target.id: n.value.value for n in tree.body if isinstance(n, ast.AnnAssign)}
-    assert consts == {name: getattr(kelvarin, name) for name in consts} and len(consts) == 36
+    assert list(consts) == [f"{p.upper()}_{k}" for p in FAMILIES for k in CONSTANTS]
+    assert consts == {name: getattr(kelvarin, name) for name in consts}
     # Installed as the stub-only package kelvarin-stubs (see test_typing.py for the type checkers).
     from importlib.metadata import distribution
 
@@ -154,7 +152,7 @@ def test_type_stubs_describe_the_module():
 SIGNATURES = {"keypair": [], "sign": ["message", "secret_key"], "verify": ["signature", "message", "public_key"]}
 
 
-@pytest.mark.parametrize("row", FAMILY_TABLE, ids=ALL)
+@pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_text_signatures(row):
     # help() and inspect.signature see the positional-only parameters, while __doc__ stays the
     # docstring alone (test_docstrings_and_constants).

@@ -8,20 +8,22 @@ import textwrap
 
 import pytest
 
-from conftest import SANITIZED
+from conftest import FAMILIES, SANITIZED
 
 pytestmark = pytest.mark.skipif(SANITIZED, reason="type checking looks at the installed package, not the build")
 
-# A small caller of the module; the last line is a planted type error that must be reported.
+# A small caller of the module (two of its families); the last line is a planted type error that must be
+# reported.
+A, B = FAMILIES[-1], FAMILIES[0]
 SAMPLE = textwrap.dedent(
-    """\
+    f"""\
     import kelvarin
 
-    pk, sk = kelvarin.mldsa65_keypair()
-    sig: bytes = kelvarin.mldsa65_sign(b"message", sk)
-    ok: bool = kelvarin.mldsa65_verify(memoryview(sig), bytearray(b"message"), pk)
-    size: int = kelvarin.MLDSA65_BYTES + kelvarin.ED25519_PUBLICKEYBYTES
-    planted: str = kelvarin.ed25519_verify(sig, b"message", pk)
+    pk, sk = kelvarin.{A}_keypair()
+    sig: bytes = kelvarin.{A}_sign(b"message", sk)
+    ok: bool = kelvarin.{A}_verify(memoryview(sig), bytearray(b"message"), pk)
+    size: int = kelvarin.{A.upper()}_BYTES + kelvarin.{B.upper()}_PUBLICKEYBYTES
+    planted: str = kelvarin.{B}_verify(sig, b"message", pk)
     """
 )
 PLANTED_LINE = 7

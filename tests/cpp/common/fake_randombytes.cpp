@@ -17,6 +17,7 @@ namespace {
 long g_calls = 0;
 size_t g_bytes = 0;
 long g_fail_from = -1;
+long g_fail_only = -1;
 std::vector<uint8_t> g_script;
 size_t g_script_pos = 0;
 
@@ -46,10 +47,12 @@ void rng_reset() {
     g_calls = 0;
     g_bytes = 0;
     g_fail_from = -1;
+    g_fail_only = -1;
     g_script.clear();
     g_script_pos = 0;
 }
 void rng_fail_from(long n) { g_fail_from = n; }
+void rng_fail_only(long n) { g_fail_only = n; }
 void rng_script(const uint8_t *bytes, size_t len) {
     g_script.assign(bytes, bytes + len);
     g_script_pos = 0;
@@ -60,7 +63,7 @@ size_t rng_bytes() { return g_bytes; }
 
 extern "C" int randombytes(uint8_t *buf, size_t len) {
     long n = g_calls++;
-    if (g_fail_from >= 0 && n >= g_fail_from) return -1;
+    if ((g_fail_from >= 0 && n >= g_fail_from) || n == g_fail_only) return -1;
     g_bytes += len;
     size_t i = 0;
     while (i < len && g_script_pos < g_script.size()) buf[i++] = g_script[g_script_pos++];

@@ -9,6 +9,8 @@ void rng_reset();
 // Calls are numbered from 0 since the last reset; call number n and every later
 // one fail (non-zero result, buffer untouched). n < 0: never fail.
 void rng_fail_from(long n);
+// Call number n alone fails; the calls after it are served again. n < 0: none.
+void rng_fail_only(long n);
 // The next draws are served from these bytes, in order, before falling back
 // to the OS generator. The bytes are copied.
 void rng_script(const uint8_t *bytes, size_t len);

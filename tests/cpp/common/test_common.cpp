@@ -54,6 +54,24 @@ TEST(FakeRng, ScriptThenFailure) {
     kv::test::rng_reset();
 }
 
+// One failing call in the middle: the script goes on after it where it stood.
+TEST(FakeRng, OnlyOneCallFails) {
+    kv::test::rng_reset();
+    const uint8_t script[3] = {7, 8, 9};
+    kv::test::rng_script(script, 3);
+    kv::test::rng_fail_only(1);
+    uint8_t out[2] = {0, 0};
+    ASSERT_EQ(randombytes(out, 1), 0);
+    EXPECT_NE(randombytes(out + 1, 1), 0);
+    EXPECT_EQ(out[1], 0);
+    ASSERT_EQ(randombytes(out + 1, 1), 0);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[1], 8);
+    EXPECT_EQ(kv::test::rng_calls(), 3);
+    EXPECT_EQ(kv::test::rng_bytes(), 2u);
+    kv::test::rng_reset();
+}
+
 // Pieces start at 32-byte multiples from an 8-aligned start, never overlap,
 // and a request past the end fails (nullptr, ok() false) without moving on.
 TEST(StackArena, AlignedCheckedAndReleasable) {

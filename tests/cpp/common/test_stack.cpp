@@ -1,7 +1,7 @@
 // Peak stack use of every operation of every family in the build (key pair,
 // detached signing, verification), measured on a painted stack
 // (tests/cpp/common/painted_stack.h) through the uniform C interface
-// (common/sign_api.h, the rows of module/families.def).
+// (common/sign_api.h; the families of the build from common/family.h).
 //
 // Limits: the figures promised to callers. No operation may use more than
 // ML-DSA-87 signing's 121,464 bytes, so a thread with that much free stack can
@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "common/sign_api.h"
+#include "common/family.h"
 #include "tests/cpp/common/painted_stack.h"
 
 namespace kv::test {
 namespace {
+
+using kv::Family;
+using kv::kFamilies;
 
 constexpr size_t kAnyOperation = 121464;
 constexpr size_t KB = 1024;
@@ -33,22 +36,6 @@ constexpr size_t kAbiAllowance = 2 * KB;
 #else
 constexpr size_t kAbiAllowance = 0;
 #endif
-
-struct Family {
-    const char *name;
-    size_t pk_bytes, sk_bytes, sig_bytes;
-    int (*keypair)(uint8_t *, uint8_t *);
-    int (*signature)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
-    int (*verify)(const uint8_t *, size_t, const uint8_t *, size_t, const uint8_t *);
-};
-
-const Family kFamilies[] = {
-#define KV_FAMILY(prefix, CPREFIX, ep, kd, sd, vd)                                                        \
-    {#prefix,           kv::CPREFIX##_PUBLICKEYBYTES, kv::CPREFIX##_SECRETKEYBYTES, kv::CPREFIX##_BYTES, \
-     ep##crypto_sign_keypair, ep##crypto_sign_signature, ep##crypto_sign_verify},
-#include "module/families.def"
-#undef KV_FAMILY
-};
 
 // Figures per operation (bytes). HAWK: the component's documented scratch
 // area (what the adapter is to pass) plus at most 16 KB of frames of its own.
@@ -83,9 +70,8 @@ void check(const char *family, const char *op, size_t use, size_t promised) {
 
 TEST(Stack, EveryOperationWithinItsFigure) {
     if (const char *why = stack_measurement_skip_reason()) GTEST_SKIP() << why;
-    ASSERT_GT(sizeof kFamilies / sizeof kFamilies[0], 0u);
     for (const Family &f : kFamilies) {
-        const Limit lim = limit_for(f.name);
+        const Limit lim = limit_for(f.prefix);
         std::vector<uint8_t> pk(f.pk_bytes), sk(f.sk_bytes), sig(f.sig_bytes);
         const uint8_t msg[3] = {1, 2, 3};
         size_t siglen = 0;
@@ -102,13 +88,13 @@ TEST(Stack, EveryOperationWithinItsFigure) {
         const size_t kp = stack_use([&] { rc[0] = f.keypair(pk.data(), sk.data()); });
         const size_t sg = stack_use([&] { rc[1] = f.signature(sig.data(), &siglen, msg, 3, sk.data()); });
         const size_t vf = stack_use([&] { rc[2] = f.verify(sig.data(), siglen, msg, 3, pk.data()); });
-        EXPECT_EQ(rc[0], 0) << f.name;
-        EXPECT_EQ(rc[1], 0) << f.name;
-        EXPECT_EQ(rc[2], 0) << f.name;
-        std::printf("%-14s stack bytes: keypair %6zu, sign %6zu, verify %6zu\n", f.name, kp, sg, vf);
-        check(f.name, "key pair", kp, lim.promised.keypair);
-        check(f.name, "signing", sg, lim.promised.sign);
-        check(f.name, "verification", vf, lim.promised.verify);
+        EXPECT_EQ(rc[0], 0) << f.prefix;
+        EXPECT_EQ(rc[1], 0) << f.prefix;
+        EXPECT_EQ(rc[2], 0) << f.prefix;
+        std::printf("%-14s stack bytes: keypair %6zu, sign %6zu, verify %6zu\n", f.prefix, kp, sg, vf);
+        check(f.prefix, "key pair", kp, lim.promised.keypair);
+        check(f.prefix, "signing", sg, lim.promised.sign);
+        check(f.prefix, "verification", vf, lim.promised.verify);
     }
 }
 

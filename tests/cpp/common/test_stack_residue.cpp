@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/config.h"
-#include "common/sign_api.h"
+#include "common/family.h"
 #include "tests/cpp/common/fake_randombytes.h"
 #include "tests/cpp/common/stack_residue.h"
 
@@ -39,6 +39,9 @@
 
 namespace kv::test {
 namespace {
+
+using kv::Family;
+using kv::kFamilies;
 
 constexpr bool kAddressSanitizer = KV_ASAN;
 
@@ -225,22 +228,8 @@ void rsa_secrets(Forms &forms, const OpRun &r) {
 }
 #endif
 
-struct Family {
-    const char *name;
-    size_t pk_bytes, sk_bytes, sig_bytes;
-    int (*keypair)(uint8_t *, uint8_t *);
-    int (*sign)(uint8_t *, size_t *, const uint8_t *, size_t, const uint8_t *);
-};
-
-#define KV_FAMILY(prefix, CPREFIX, entry, doc_keypair, doc_sign, doc_verify)                                \
-    {#prefix, kv::CPREFIX##_PUBLICKEYBYTES, kv::CPREFIX##_SECRETKEYBYTES, kv::CPREFIX##_BYTES,            \
-     entry##crypto_sign_keypair, entry##crypto_sign_signature},
-const Family kFamilies[] = {
-#include "module/families.def"
-};
-#undef KV_FAMILY
-
-// The secrets of each family; a family of the table without a row here fails.
+// The secrets of each family (by prefix); a family of the table
+// (common/family.h) without a row here fails.
 const struct {
     const char *name;
     Deriver secrets;
@@ -320,9 +309,9 @@ TEST(StackResidue, NoSecretLeftByKeyGenerationOrSigning) {
     const size_t mlen = sizeof msg - 1;
     uint64_t seed = 1;
     for (const Family &fam : kFamilies) {
-        SCOPED_TRACE(fam.name);
-        const Deriver secrets = secrets_of(fam.name);
-        ASSERT_NE(secrets, nullptr) << "no secret forms listed for " << fam.name;
+        SCOPED_TRACE(fam.prefix);
+        const Deriver secrets = secrets_of(fam.prefix);
+        ASSERT_NE(secrets, nullptr) << "no secret forms listed for " << fam.prefix;
         std::vector<uint8_t> pk(fam.pk_bytes), sk(fam.sk_bytes), sig(fam.sig_bytes);
 
         const std::vector<uint8_t> kg_stream = scripted_stream(seed++);
@@ -340,7 +329,7 @@ TEST(StackResidue, NoSecretLeftByKeyGenerationOrSigning) {
         rng_reset();
         rng_script(sg_stream.data(), sg_stream.size());
         size_t siglen = 0;
-        auto sign = [&] { rc = fam.sign(sig.data(), &siglen, msg, mlen, sk.data()); };
+        auto sign = [&] { rc = fam.signature(sig.data(), &siglen, msg, mlen, sk.data()); };
         const StackResidue sg = run_on_painted_stack(sign);
         rng_reset();
         ASSERT_EQ(rc, 0);
@@ -350,9 +339,9 @@ TEST(StackResidue, NoSecretLeftByKeyGenerationOrSigning) {
         const std::vector<ResidueHit> kg_hits = find_residue(kg, kg_forms), sg_hits = find_residue(sg, sg_forms);
         std::printf("%-13s keypair: %6zu stack bytes written, %zu of %zu secret forms found; "
                     "sign: %6zu bytes, %zu of %zu found\n",
-                    fam.name, kg.depth, kg_hits.size(), kg_forms.size(), sg.depth, sg_hits.size(), sg_forms.size());
-        EXPECT_TRUE(kg_hits.empty()) << fam.name << " key generation leaves on the stack:" << describe(kg_hits);
-        EXPECT_TRUE(sg_hits.empty()) << fam.name << " signing leaves on the stack:" << describe(sg_hits);
+                    fam.prefix, kg.depth, kg_hits.size(), kg_forms.size(), sg.depth, sg_hits.size(), sg_forms.size());
+        EXPECT_TRUE(kg_hits.empty()) << fam.prefix << " key generation leaves on the stack:" << describe(kg_hits);
+        EXPECT_TRUE(sg_hits.empty()) << fam.prefix << " signing leaves on the stack:" << describe(sg_hits);
 
         // Positive control: every form is searchable, and found when a frame
         // leaves a slice of it.

@@ -1,7 +1,8 @@
 // The Ed25519 family's signing interface: RFC 8032 known answers through the
-// real entry points (the seed scripted into randombytes), the attached forms
-// and their clearing rules, the verification rules, buffer abuse (canaries,
-// odd addresses, in-place use) and a failing random generator.
+// real entry points (the seed scripted into randombytes), the attached forms,
+// the verification rules. (What every entry point leaves in its outputs, with
+// canaries, odd addresses and a failing random generator: for every family at
+// once in tests/cpp/common/test_sign_contract.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -113,10 +114,11 @@ TEST_F(Ed25519Api, EmptyMessageAsNullPointer) {
     EXPECT_EQ(mlen, 0u);
 }
 
-// Opening: valid -> message at the start, length smlen - 64, the 64 bytes
-// after it cleared; invalid -> all smlen bytes cleared and length all-ones;
-// shorter than 64 -> nothing written at all. Bytes past smlen never change.
-TEST_F(Ed25519Api, OpenClearingRules) {
+// Opening applies the verification rules: a flip in the message part, in R
+// or in S, S not below 2^253 and an undecodable public key are refused, and
+// shorter than 64 bytes is. (What a failed opening leaves in its output, for
+// every family: tests/cpp/common/test_sign_contract.cpp.)
+TEST_F(Ed25519Api, OpenRefusals) {
     const auto v = rfc8032(2);  // TEST 3, a 2-byte message
     uint8_t pk[kPk], sk[kSk];
     std::memcpy(sk, v.seed.data(), 32);
@@ -125,48 +127,25 @@ TEST_F(Ed25519Api, OpenClearingRules) {
     Bytes sm(msg.size() + kSig);
     size_t smlen = 0;
     ASSERT_EQ(ed25519_crypto_sign(sm.data(), &smlen, msg.data(), msg.size(), sk), 0);
-
-    const uint8_t canary = 0xA5;
-    Bytes out(smlen + 16, canary);
-    size_t mlen = 12345;
+    Bytes out(smlen);
+    size_t mlen = 0;
     ASSERT_EQ(ed25519_crypto_sign_open(out.data(), &mlen, sm.data(), smlen, pk), 0);
-    EXPECT_EQ(mlen, msg.size());
     EXPECT_EQ(hex(out.data(), mlen), hex(msg.data(), msg.size()));
-    EXPECT_EQ(hex(out.data() + mlen, 64), std::string(128, '0'));
-    for (size_t i = smlen; i < out.size(); i++) ASSERT_EQ(out[i], canary) << i;
 
-    // A flip in the message part, in R and in S each make it invalid.
-    for (size_t pos : {size_t{0}, size_t{40}, smlen - 1}) {
-        Bytes bad = sm;
-        bad[pos] ^= 0x01;
-        std::fill(out.begin(), out.end(), canary);
-        mlen = 12345;
-        ASSERT_EQ(ed25519_crypto_sign_open(out.data(), &mlen, bad.data(), smlen, pk), -1) << pos;
-        EXPECT_EQ(mlen, SIZE_MAX);
-        for (size_t i = 0; i < smlen; i++) ASSERT_EQ(out[i], 0) << i;
-        for (size_t i = smlen; i < out.size(); i++) ASSERT_EQ(out[i], canary) << i;
-    }
-
-    // Rejections before any hashing leave buffer and length untouched:
-    // shorter than 64 bytes, S not below 2^253, undecodable public key.
     Bytes high_s = sm;
     high_s[63] |= 0x20;
     const Bytes bad_pk = unhex("0200000000000000000000000000000000000000000000000000000000000000");
-    struct Early { const uint8_t *sm; size_t smlen; const uint8_t *pk; };
-    for (const Early &e : {Early{sm.data(), 63, pk}, Early{sm.data(), 0, pk}, Early{high_s.data(), smlen, pk},
-                           Early{sm.data(), smlen, bad_pk.data()}}) {
-        std::fill(out.begin(), out.end(), canary);
-        mlen = 12345;
-        ASSERT_EQ(ed25519_crypto_sign_open(out.data(), &mlen, e.sm, e.smlen, e.pk), -1);
-        EXPECT_EQ(mlen, 12345u);
-        for (uint8_t b : out) ASSERT_EQ(b, canary);
+    struct Bad { std::string what; Bytes sm; size_t smlen; const uint8_t *pk; };
+    std::vector<Bad> bad = {{"S not below 2^253", high_s, smlen, pk},
+                            {"public key not on the curve", sm, smlen, bad_pk.data()},
+                            {"63 bytes", sm, 63, pk}};
+    for (size_t pos : {size_t{0}, size_t{40}, smlen - 1}) {
+        Bytes b = sm;
+        b[pos] ^= 0x01;
+        bad.push_back({"byte " + std::to_string(pos) + " flipped", b, smlen, pk});
     }
-
-    // In place: the signed message opened in its own buffer.
-    Bytes inplace = sm;
-    mlen = 0;
-    ASSERT_EQ(ed25519_crypto_sign_open(inplace.data(), &mlen, inplace.data(), smlen, pk), 0);
-    EXPECT_EQ(hex(inplace.data(), mlen), hex(msg.data(), msg.size()));
+    for (const Bad &b : bad)
+        EXPECT_EQ(ed25519_crypto_sign_open(out.data(), &mlen, b.sm.data(), b.smlen, b.pk), -1) << b.what;
 }
 
 // Verification rules: length at least 64 with only 64 bytes read, S below
@@ -229,60 +208,24 @@ TEST_F(Ed25519Api, StoredPublicKeyIsUsedAsIs) {
     EXPECT_EQ(ed25519_crypto_sign_verify(sig, kSig, v.msg.data(), v.msg.size(), v.pk.data()), -1);
 }
 
-// Canaries around every output, outputs at odd addresses, and the attached
-// signing in place (message already in the output buffer at offset 0).
-TEST_F(Ed25519Api, OutputsStayInsideTheirBuffers) {
-    const uint8_t canary = 0x5C;
-    for (size_t off : {size_t{1}, size_t{3}, size_t{7}}) {
-        Bytes pkbuf(off + kPk + 16, canary), skbuf(off + kSk + 16, canary);
-        ASSERT_EQ(ed25519_crypto_sign_keypair(pkbuf.data() + off, skbuf.data() + off), 0);
-        for (size_t i = 0; i < off; i++) ASSERT_TRUE(pkbuf[i] == canary && skbuf[i] == canary);
-        for (size_t i = off + kPk; i < pkbuf.size(); i++) ASSERT_EQ(pkbuf[i], canary);
-        for (size_t i = off + kSk; i < skbuf.size(); i++) ASSERT_EQ(skbuf[i], canary);
-        const uint8_t *pk = pkbuf.data() + off, *sk = skbuf.data() + off;
-        EXPECT_EQ(hex(sk + 32, 32), hex(pk, 32));
-
-        Bytes msgbuf(off + 100);
-        for (size_t i = 0; i < msgbuf.size(); i++) msgbuf[i] = static_cast<uint8_t>(i * 13);
-        const uint8_t *m = msgbuf.data() + off;
-        Bytes sigbuf(off + kSig + 16, canary);
-        size_t siglen = 0;
-        ASSERT_EQ(ed25519_crypto_sign_signature(sigbuf.data() + off, &siglen, m, 100, sk), 0);
-        ASSERT_EQ(siglen, kSig);
-        for (size_t i = 0; i < off; i++) ASSERT_EQ(sigbuf[i], canary);
-        for (size_t i = off + kSig; i < sigbuf.size(); i++) ASSERT_EQ(sigbuf[i], canary);
-        EXPECT_EQ(ed25519_crypto_sign_verify(sigbuf.data() + off, kSig, m, 100, pk), 0);
-
-        Bytes smbuf(off + 100 + kSig + 16, canary);
-        size_t smlen = 0;
-        ASSERT_EQ(ed25519_crypto_sign(smbuf.data() + off, &smlen, m, 100, sk), 0);
-        ASSERT_EQ(smlen, 100 + kSig);
-        for (size_t i = 0; i < off; i++) ASSERT_EQ(smbuf[i], canary);
-        for (size_t i = off + smlen; i < smbuf.size(); i++) ASSERT_EQ(smbuf[i], canary);
-        EXPECT_EQ(hex(smbuf.data() + off, kSig), hex(sigbuf.data() + off, kSig));
-
-        // In place: the message sits at the start of the output buffer.
-        Bytes inplace(100 + kSig);
-        std::memcpy(inplace.data(), m, 100);
-        ASSERT_EQ(ed25519_crypto_sign(inplace.data(), &smlen, inplace.data(), 100, sk), 0);
-        EXPECT_EQ(hex(inplace.data(), smlen), hex(smbuf.data() + off, smlen));
-    }
-}
-
-// A failing generator yields no key: -1 and both outputs all zero.
-TEST_F(Ed25519Api, KeygenRandomFailureWipesOutputs) {
-    kv::test::rng_fail_from(0);
+// The secret key holds the public key as its second half; the attached form
+// holds the detached signature, for a message given apart or in place.
+TEST_F(Ed25519Api, KeysAndAttachedFormAgree) {
     uint8_t pk[kPk], sk[kSk];
-    std::memset(pk, 0xAA, sizeof pk);
-    std::memset(sk, 0xAA, sizeof sk);
-    EXPECT_EQ(ed25519_crypto_sign_keypair(pk, sk), -1);
-    EXPECT_EQ(kv::test::rng_calls(), 1);
-    EXPECT_EQ(hex(pk, kPk), std::string(2 * kPk, '0'));
-    EXPECT_EQ(hex(sk, kSk), std::string(2 * kSk, '0'));
-    // The next call succeeds once the generator works again.
-    kv::test::rng_reset();
-    EXPECT_EQ(ed25519_crypto_sign_keypair(pk, sk), 0);
+    ASSERT_EQ(ed25519_crypto_sign_keypair(pk, sk), 0);
     EXPECT_EQ(hex(sk + 32, 32), hex(pk, 32));
+    Bytes msg(100);
+    for (size_t i = 0; i < msg.size(); i++) msg[i] = static_cast<uint8_t>(i * 13);
+    uint8_t sig[kSig];
+    size_t siglen = 0, smlen = 0;
+    ASSERT_EQ(ed25519_crypto_sign_signature(sig, &siglen, msg.data(), msg.size(), sk), 0);
+    Bytes sm(msg.size() + kSig);
+    ASSERT_EQ(ed25519_crypto_sign(sm.data(), &smlen, msg.data(), msg.size(), sk), 0);
+    EXPECT_EQ(hex(sm.data(), kSig), hex(sig, kSig));
+    Bytes inplace(msg.size() + kSig);
+    std::copy(msg.begin(), msg.end(), inplace.begin());
+    ASSERT_EQ(ed25519_crypto_sign(inplace.data(), &smlen, inplace.data(), msg.size(), sk), 0);
+    EXPECT_EQ(inplace, sm);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Falcon internals: FFT and NTT against schoolbook products, the encodings,
 // SamplerZ and a whole signature against the Falcon specification's trace
 // vectors, the known-answer keys, the sk-interop block, and the signing
-// interface's draws, failures and buffers.
+// interface's draws, keys it refuses and the attached layout (what every
+// entry point leaves in its outputs: tests/cpp/common/test_sign_contract.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -518,9 +519,9 @@ KatKey kat_key(const Params &p) {
 
 }  // namespace
 
-// Signing draws 40 bytes (the nonce, straight into the signature) then 48;
-// a failed draw wipes the signature and returns -1; canaries stay intact.
-TEST(FalconApi, SigningDrawsAndFailures) {
+// Signing draws 40 bytes (the nonce, straight into the signature) then 48,
+// and gives the signature of the deterministic twin with those bytes.
+TEST(FalconApi, SigningDraws) {
     for (const Api &a : APIS) {
         const Params &p = *a.p;
         KatKey key = kat_key(p);
@@ -547,21 +548,12 @@ TEST(FalconApi, SigningDrawsAndFailures) {
         std::vector<uint8_t> twin(p.sig_bytes);
         ASSERT_EQ(sign_with_randomness(p, twin.data(), msg, sizeof msg, key.sk.data(), script, script + 40), 0);
         EXPECT_EQ(0, std::memcmp(twin.data(), sig, p.sig_bytes));
-
-        for (long fail_at : {0L, 1L}) {
-            kv::test::rng_reset();
-            kv::test::rng_fail_from(fail_at);
-            std::fill(buf.begin(), buf.end(), 0xA5);
-            EXPECT_EQ(a.sign(sig, &siglen, msg, sizeof msg, key.sk.data()), -1);
-            for (size_t j = 0; j < p.sig_bytes; j++) ASSERT_EQ(sig[j], 0) << fail_at;
-            EXPECT_EQ(buf[15], 0xA5);
-            EXPECT_EQ(buf[16 + p.sig_bytes], 0xA5);
-        }
         kv::test::rng_reset();
     }
 }
 
-// Secret keys that must be refused before any draw, leaving the buffer alone.
+// Secret keys that must be refused before any draw (the signature wiped and
+// its length 0, as for every failure).
 TEST(FalconApi, BadSecretKeysRefusedBeforeDrawing) {
     for (const Api &a : APIS) {
         const Params &p = *a.p;
@@ -591,8 +583,8 @@ TEST(FalconApi, BadSecretKeysRefusedBeforeDrawing) {
             kv::test::rng_reset();
             EXPECT_EQ(a.sign(sig.data(), &siglen, nullptr, 0, c.sk.data()), -1) << c.name;
             EXPECT_EQ(kv::test::rng_calls(), 0) << c.name;
-            EXPECT_EQ(siglen, 77u);
-            for (uint8_t x : sig) ASSERT_EQ(x, 0x5C) << c.name;
+            EXPECT_EQ(siglen, 0u);
+            for (uint8_t x : sig) ASSERT_EQ(x, 0) << c.name;
         }
     }
 }
@@ -619,15 +611,15 @@ TEST(FalconApi, BasisWithoutNtruEquationRefused) {
     EXPECT_EQ(kv::test::rng_calls(), 0);
 }
 
-// Attached forms: sm = signature || message, also in place and for an empty
-// message given as a null pointer; forgeries and short inputs are refused.
-TEST(FalconApi, AttachedForms) {
+// Signed messages are the signature followed by the message; forgeries and
+// short inputs are refused.
+TEST(FalconApi, AttachedLayoutSignatureFirst) {
     for (const Api &a : APIS) {
         const Params &p = *a.p;
         KatKey key = kat_key(p);
         std::vector<uint8_t> msg(100);
         for (size_t j = 0; j < msg.size(); j++) msg[j] = static_cast<uint8_t>(j);
-        std::vector<uint8_t> sm(p.sig_bytes + msg.size()), out(msg.size());
+        std::vector<uint8_t> sm(p.sig_bytes + msg.size()), out(sm.size());
         size_t smlen = 0, mlen = 0;
         kv::test::rng_reset();
         ASSERT_EQ(a.sign_att(sm.data(), &smlen, msg.data(), msg.size(), key.sk.data()), 0);
@@ -636,29 +628,10 @@ TEST(FalconApi, AttachedForms) {
         EXPECT_EQ(a.verify(sm.data(), p.sig_bytes, msg.data(), msg.size(), key.pk.data()), 0);
         ASSERT_EQ(a.open(out.data(), &mlen, sm.data(), smlen, key.pk.data()), 0);
         EXPECT_EQ(mlen, msg.size());
-        EXPECT_EQ(out, msg);
+        EXPECT_EQ(0, std::memcmp(out.data(), msg.data(), msg.size()));
         sm.back() ^= 1;
         EXPECT_EQ(a.open(out.data(), &mlen, sm.data(), smlen, key.pk.data()), -1);
         EXPECT_EQ(a.open(out.data(), &mlen, sm.data(), p.sig_bytes - 1, key.pk.data()), -1);
-        // The message may already sit where the signed message will hold it.
-        std::vector<uint8_t> inplace(p.sig_bytes + msg.size());
-        std::memcpy(inplace.data() + p.sig_bytes, msg.data(), msg.size());
-        ASSERT_EQ(a.sign_att(inplace.data(), &smlen, inplace.data() + p.sig_bytes, msg.size(), key.sk.data()), 0);
-        EXPECT_EQ(a.open(out.data(), &mlen, inplace.data(), smlen, key.pk.data()), 0);
-        // An empty message given as a null pointer (no copy from it): the
-        // signature alone, which opens to an empty message.
-        std::vector<uint8_t> empty_sm(p.sig_bytes, 0x55);
-        smlen = 12345;
-        ASSERT_EQ(a.sign_att(empty_sm.data(), &smlen, nullptr, 0, key.sk.data()), 0);
-        EXPECT_EQ(smlen, p.sig_bytes);
-        EXPECT_EQ(a.verify(empty_sm.data(), p.sig_bytes, nullptr, 0, key.pk.data()), 0);
-        mlen = 99;
-        EXPECT_EQ(a.open(out.data(), &mlen, empty_sm.data(), smlen, key.pk.data()), 0);
-        EXPECT_EQ(mlen, 0u);
-        kv::test::rng_fail_from(0);
-        EXPECT_EQ(a.sign_att(sm.data(), &smlen, msg.data(), msg.size(), key.sk.data()), -1);
-        for (size_t j = 0; j < p.sig_bytes; j++) ASSERT_EQ(sm[j], 0);
-        kv::test::rng_reset();
     }
 }
 
@@ -718,8 +691,9 @@ TEST(FalconKeygen, KeysFromSeedsAreConsistent) {
     }
 }
 
-// The key-pair operation draws 48 bytes once; a failed draw wipes both keys.
-TEST(FalconApi, KeypairDrawAndFailure) {
+// The key-pair operation draws 48 bytes once and gives the key of the
+// deterministic twin with that seed.
+TEST(FalconApi, KeypairDraw) {
 #if !defined(KV_WITH_NTRU)
     GTEST_SKIP() << "built without the NTRU solver";
 #endif
@@ -736,11 +710,6 @@ TEST(FalconApi, KeypairDrawAndFailure) {
         ASSERT_EQ(keygen_from_seed(p, pk2.data(), sk2.data(), script), 0);
         EXPECT_EQ(pk, pk2);
         EXPECT_EQ(sk, sk2);
-        kv::test::rng_reset();
-        kv::test::rng_fail_from(0);
-        EXPECT_EQ(a.keypair(pk.data(), sk.data()), -1);
-        for (uint8_t x : pk) ASSERT_EQ(x, 0);
-        for (uint8_t x : sk) ASSERT_EQ(x, 0);
         kv::test::rng_reset();
     }
 }

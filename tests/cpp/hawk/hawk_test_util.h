@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/sign_api.h"
+#include "adapters/hawk_unit.h"
 #include "components/hawk/hawk.h"
 #include "components/hawk/params.h"
 #include "tests/cpp/common/hex.h"

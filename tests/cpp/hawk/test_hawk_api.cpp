@@ -1,9 +1,11 @@
-// The hawk512 / hawk1024 signing units: getters, detached and attached forms,
-// signature-length rules, padding and cross-family cases, failure of
-// randombytes at every draw, canaries and odd addresses around outputs, and
+// The hawk512 / hawk1024 signing units: signature-length rules,
+// padding and cross-family cases, the attached layout (message || signature),
 // the component's scratch and degree checks, and the scratch sizes the units
 // pass (exactly 6n + 7 for signing, 10n + 7 for verification), which suffice
-// at every alignment while one byte less is refused.
+// at every alignment while one byte less is refused. What every entry point
+// leaves in its outputs (failures of randombytes at every draw, canaries, odd
+// addresses, in-place use) is tested for all families at once
+// (tests/cpp/common/test_sign_contract.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,19 +39,6 @@ protected:
     void SetUp() override { kv::test::rng_reset(); }
     void TearDown() override { kv::test::rng_reset(); }
 };
-
-TEST_P(HawkApi, Getters) {
-    const unsigned logn = GetParam();
-    const Api api = api_for(logn);
-    const auto &P = params_of(logn);
-    EXPECT_EQ(api.publickeybytes(), P.pk_bytes);
-    EXPECT_EQ(api.secretkeybytes(), P.sk_bytes);
-    EXPECT_EQ(api.bytes(), P.sig_bytes);
-    EXPECT_STREQ(api.algname(), logn == 9 ? "Hawk-512" : "Hawk-1024");
-    EXPECT_EQ(api.publickeybytes(), logn == 9 ? kv::HAWK512_PUBLICKEYBYTES : kv::HAWK1024_PUBLICKEYBYTES);
-    EXPECT_EQ(api.secretkeybytes(), logn == 9 ? kv::HAWK512_SECRETKEYBYTES : kv::HAWK1024_SECRETKEYBYTES);
-    EXPECT_EQ(api.bytes(), logn == 9 ? kv::HAWK512_BYTES : kv::HAWK1024_BYTES);
-}
 
 TEST_P(HawkApi, DetachedSignatureLengthRules) {
     const unsigned logn = GetParam();
@@ -88,7 +77,9 @@ TEST(HawkApiCross, FamiliesDoNotAcceptEachOther) {
     EXPECT_EQ(h512.verify(b.sig.data(), b.sig.size(), b.msg.data(), b.msg.size(), b.pk.data()), -1);
 }
 
-TEST_P(HawkApi, AttachedRoundTripAndOpenFailures) {
+// Signed messages are the message followed by its signature; a changed
+// byte of either part is refused.
+TEST_P(HawkApi, AttachedLayoutMessageFirst) {
     const unsigned logn = GetParam();
     const Api api = api_for(logn);
     const size_t SIG = api.bytes();
@@ -96,115 +87,22 @@ TEST_P(HawkApi, AttachedRoundTripAndOpenFailures) {
     for (size_t L : {size_t{0}, size_t{1}, size_t{33}, size_t{1000}}) {
         std::vector<uint8_t> m(L);
         for (size_t i = 0; i < L; i++) m[i] = static_cast<uint8_t>(i * 7 + 1);
-        std::vector<uint8_t> sm(L + SIG + 16, 0xcc);
+        std::vector<uint8_t> sm(L + SIG);
         size_t smlen = 0;
         ASSERT_EQ(api.sign(sm.data(), &smlen, m.data(), L, fx.sk.data()), 0);
         ASSERT_EQ(smlen, L + SIG);
         EXPECT_TRUE(std::equal(m.begin(), m.end(), sm.begin()));
-        for (size_t i = L + SIG; i < sm.size(); i++) ASSERT_EQ(sm[i], 0xcc);  // nothing past smlen
         EXPECT_EQ(api.verify(sm.data() + L, SIG, m.data(), L, fx.pk.data()), 0);
-        std::vector<uint8_t> out(smlen + 8, 0xdd);
-        size_t mlen = 12345;
+        std::vector<uint8_t> out(smlen);
+        size_t mlen = 0;
         ASSERT_EQ(api.open(out.data(), &mlen, sm.data(), smlen, fx.pk.data()), 0);
         EXPECT_EQ(mlen, L);
-        EXPECT_TRUE(std::equal(m.begin(), m.end(), out.begin()));
-        for (size_t i = L; i < out.size(); i++) ASSERT_EQ(out[i], 0xdd);
-        // Any changed byte (message or signature) fails and leaves the outputs alone.
         for (size_t off : {size_t{0}, L / 2, L, L + SIG / 2, L + SIG - 1}) {
             if (off >= smlen) continue;
-            std::vector<uint8_t> bad(sm.begin(), sm.begin() + static_cast<long>(smlen));
+            std::vector<uint8_t> bad = sm;
             bad[off] ^= 0x10;
-            std::vector<uint8_t> o2(smlen, 0xee);
-            size_t ml2 = 777;
-            EXPECT_EQ(api.open(o2.data(), &ml2, bad.data(), smlen, fx.pk.data()), -1) << L << " " << off;
-            EXPECT_EQ(ml2, 777u);
-            for (uint8_t b : o2) ASSERT_EQ(b, 0xee);
+            EXPECT_EQ(api.open(out.data(), &mlen, bad.data(), smlen, fx.pk.data()), -1) << L << " " << off;
         }
-        // Shorter than a signature.
-        size_t ml3 = 999;
-        std::vector<uint8_t> o3(SIG, 0xee);
-        EXPECT_EQ(api.open(o3.data(), &ml3, sm.data(), SIG - 1, fx.pk.data()), -1);
-        EXPECT_EQ(api.open(o3.data(), &ml3, sm.data(), 0, fx.pk.data()), -1);
-        EXPECT_EQ(ml3, 999u);
-        for (uint8_t b : o3) ASSERT_EQ(b, 0xee);
-    }
-}
-
-TEST_P(HawkApi, AttachedFormsInPlace) {
-    const unsigned logn = GetParam();
-    const Api api = api_for(logn);
-    const size_t SIG = api.bytes();
-    Fixture fx = fixture(logn);
-    const size_t L = 50;
-    std::vector<uint8_t> buf(L + SIG);
-    for (size_t i = 0; i < L; i++) buf[i] = static_cast<uint8_t>(0x30 + i);
-    const std::vector<uint8_t> m(buf.begin(), buf.begin() + L);
-    size_t smlen = 0, mlen = 0;
-    ASSERT_EQ(api.sign(buf.data(), &smlen, buf.data(), L, fx.sk.data()), 0);
-    ASSERT_EQ(smlen, L + SIG);
-    EXPECT_TRUE(std::equal(m.begin(), m.end(), buf.begin()));
-    ASSERT_EQ(api.open(buf.data(), &mlen, buf.data(), smlen, fx.pk.data()), 0);
-    EXPECT_EQ(mlen, L);
-    EXPECT_TRUE(std::equal(m.begin(), m.end(), buf.begin()));
-    // A signed message of exactly one signature opens to the empty message.
-    ASSERT_EQ(api.sign(buf.data(), &smlen, nullptr, 0, fx.sk.data()), 0);
-    ASSERT_EQ(smlen, SIG);
-    mlen = 5;
-    EXPECT_EQ(api.open(buf.data() + SIG, &mlen, buf.data(), SIG, fx.pk.data()), 0);
-    EXPECT_EQ(mlen, 0u);
-}
-
-TEST_P(HawkApi, OddAddressesAndCanaries) {
-    const unsigned logn = GetParam();
-    const Api api = api_for(logn);
-    const size_t SIG = api.bytes(), PK = api.publickeybytes(), SK = api.secretkeybytes();
-    Fixture fx = fixture(logn);
-    for (size_t shift : {size_t{1}, size_t{3}, size_t{7}}) {
-        std::vector<uint8_t> keys(PK + SK + 32, 0xab);
-        std::memcpy(keys.data() + shift, fx.pk.data(), PK);
-        std::memcpy(keys.data() + shift + PK + 1, fx.sk.data(), SK);
-        const uint8_t *pk = keys.data() + shift, *sk = keys.data() + shift + PK + 1;
-        std::vector<uint8_t> msg(40 + shift, 0x11);
-        std::vector<uint8_t> out(SIG + 32, 0x5a);
-        size_t siglen = 0;
-        ASSERT_EQ(api.signature(out.data() + shift, &siglen, msg.data() + shift, 40, sk), 0);
-        EXPECT_EQ(siglen, SIG);
-        for (size_t i = 0; i < shift; i++) EXPECT_EQ(out[i], 0x5a);
-        for (size_t i = shift + SIG; i < out.size(); i++) EXPECT_EQ(out[i], 0x5a);
-        EXPECT_EQ(api.verify(out.data() + shift, SIG, msg.data() + shift, 40, pk), 0);
-    }
-}
-
-TEST_P(HawkApi, RandombytesFailureAtEveryDrawWipesAndFails) {
-    const unsigned logn = GetParam();
-    const Api api = api_for(logn);
-    const size_t SIG = api.bytes();
-    Fixture fx = fixture(logn);
-    const uint8_t msg[3] = {1, 2, 3};
-    // A signature normally takes two draws (salt randomness, sampler seed).
-    kv::test::rng_reset();
-    std::vector<uint8_t> sig(SIG);
-    size_t siglen = 0;
-    ASSERT_EQ(api.signature(sig.data(), &siglen, msg, 3, fx.sk.data()), 0);
-    const long calls = kv::test::rng_calls();
-    ASSERT_GE(calls, 2);
-    for (long k = 0; k < calls; k++) {
-        kv::test::rng_reset();
-        kv::test::rng_fail_from(k);
-        std::vector<uint8_t> s(SIG + 4, 0x77);
-        size_t sl = 4242;
-        EXPECT_EQ(api.signature(s.data(), &sl, msg, 3, fx.sk.data()), -1) << k;
-        EXPECT_EQ(sl, 4242u);
-        for (size_t i = 0; i < SIG; i++) ASSERT_EQ(s[i], 0) << k;
-        for (size_t i = SIG; i < s.size(); i++) ASSERT_EQ(s[i], 0x77);
-        // Attached form: the whole output is wiped.
-        kv::test::rng_reset();
-        kv::test::rng_fail_from(k);
-        std::vector<uint8_t> sm(3 + SIG, 0x77);
-        size_t sml = 4242;
-        EXPECT_EQ(api.sign(sm.data(), &sml, msg, 3, fx.sk.data()), -1) << k;
-        EXPECT_EQ(sml, 4242u);
-        for (uint8_t b : sm) ASSERT_EQ(b, 0);
     }
 }
 
@@ -257,31 +155,16 @@ TEST_P(HawkApi, ComponentRefusesBadDegreeAndSmallScratch) {
 // suffice wherever the area starts (the 7 bytes let the component align it),
 // giving the same signature at every offset, and one byte less is refused
 // before anything is drawn.
-struct Unit512 {
-    static constexpr unsigned LOGN = 9;
-    static constexpr size_t PUBLICKEYBYTES = kv::HAWK512_PUBLICKEYBYTES;
-    static constexpr size_t SECRETKEYBYTES = kv::HAWK512_SECRETKEYBYTES;
-    static constexpr size_t BYTES = kv::HAWK512_BYTES;
-};
-struct Unit1024 {
-    static constexpr unsigned LOGN = 10;
-    static constexpr size_t PUBLICKEYBYTES = kv::HAWK1024_PUBLICKEYBYTES;
-    static constexpr size_t SECRETKEYBYTES = kv::HAWK1024_SECRETKEYBYTES;
-    static constexpr size_t BYTES = kv::HAWK1024_BYTES;
-};
-static_assert(kv::hawk_api::Unit<Unit512>::SIGN_TMP == 3079 && kv::hawk_api::Unit<Unit1024>::SIGN_TMP == 6151);
-static_assert(kv::hawk_api::Unit<Unit512>::VERIFY_TMP == 5127 && kv::hawk_api::Unit<Unit1024>::VERIFY_TMP == 10247);
+using Unit512 = kv::hawk_api::Unit<kv::hawk::HAWK512>;
+using Unit1024 = kv::hawk_api::Unit<kv::hawk::HAWK1024>;
+static_assert(Unit512::SIGN_TMP == 3079 && Unit1024::SIGN_TMP == 6151);
+static_assert(Unit512::VERIFY_TMP == 5127 && Unit1024::VERIFY_TMP == 10247);
 
 TEST_P(HawkApi, DocumentedScratchSizesSufficeAtEveryAlignment) {
     const unsigned logn = GetParam();
     const auto &P = params_of(logn);
     Fixture fx = fixture(logn);
     const size_t n = P.n;
-    const size_t sign_tmp = logn == 9 ? kv::hawk_api::Unit<Unit512>::SIGN_TMP : kv::hawk_api::Unit<Unit1024>::SIGN_TMP;
-    const size_t verify_tmp =
-        logn == 9 ? kv::hawk_api::Unit<Unit512>::VERIFY_TMP : kv::hawk_api::Unit<Unit1024>::VERIFY_TMP;
-    EXPECT_EQ(sign_tmp, 6 * n + 7);
-    EXPECT_EQ(verify_tmp, 10 * n + 7);
     EXPECT_EQ(kv::hawk::sign_scratch_bytes(logn), 6 * n + 7);
     EXPECT_EQ(kv::hawk::verify_scratch_bytes(logn), 10 * n + 7);
     std::vector<uint8_t> area(10 * n + 7 + 64), first;

@@ -1,7 +1,10 @@
 // The ML-DSA signing interface (common/sign_api.h) for the three sets: known
-// answers through the public operations with scripted randomness, failures
-// of the random source, context limits, attached forms, malformed hint
-// encodings, secret keys that are not well formed, and buffer abuse.
+// answers through the public operations with scripted randomness, context
+// limits, malformed hint encodings, secret keys that are not well formed,
+// hedged signatures of exactly the set's length. What every entry point
+// leaves in its outputs (failures of randombytes at every draw, canaries, odd
+// addresses, the attached forms in place, opening failures) is tested for all
+// families at once (tests/cpp/common/test_sign_contract.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,32 +144,6 @@ std::string set_name(const ::testing::TestParamInfo<int> &i) {
     return n;
 }
 
-// Every draw of randombytes fails in turn: no key or signature comes out,
-// the outputs are zeroed and the result is -1.
-TEST_P(Api, RandomnessFailureWipesOutputs) {
-    Bytes pk(a.pk_bytes, 0x55), sk(a.sk_bytes, 0x55);
-    rng_fail_from(0);
-    EXPECT_EQ(a.keypair(pk.data(), sk.data()), -1);
-    EXPECT_EQ(pk, Bytes(a.pk_bytes, 0));
-    EXPECT_EQ(sk, Bytes(a.sk_bytes, 0));
-    rng_reset();
-    keypair(pk, sk);
-    const Bytes msg = {1, 2, 3};
-    Bytes sig(a.sig_bytes, 0x55);
-    size_t siglen = 12345;
-    rng_reset();
-    rng_fail_from(0);
-    EXPECT_EQ(a.signature(sig.data(), &siglen, msg.data(), msg.size(), sk.data()), -1);
-    EXPECT_EQ(sig, Bytes(a.sig_bytes, 0));
-    EXPECT_EQ(siglen, 0u);
-    Bytes sm(a.sig_bytes + msg.size(), 0x55);
-    size_t smlen = 12345;
-    EXPECT_EQ(a.sign_ctx(sm.data(), &smlen, msg.data(), msg.size(), msg.data(), 1, sk.data()), -1);
-    EXPECT_EQ(sm, Bytes(sm.size(), 0));
-    EXPECT_EQ(smlen, 0u);
-    EXPECT_EQ(rng_calls(), 2);  // one draw each, no retry
-}
-
 // Contexts of up to 255 bytes sign and verify; 256 is refused by both
 // without drawing randomness; the context is bound into the signature.
 TEST_P(Api, ContextLength) {
@@ -225,63 +202,6 @@ TEST_P(Api, AnySecretKeyOfTheRightLengthSigns) {
     }
 }
 
-// Attached forms: sm = signature || message, also in place and for an empty
-// message given as a null pointer; opening a forgery or a short input clears
-// the message buffer over smlen bytes.
-TEST_P(Api, AttachedForms) {
-    Bytes pk, sk;
-    keypair(pk, sk);
-    const Bytes msg = {'h', 'e', 'l', 'l', 'o'};
-    const Bytes ctx = {'c'};
-    Bytes sm(a.sig_bytes + msg.size());
-    size_t smlen = 0;
-    ASSERT_EQ(a.sign_ctx(sm.data(), &smlen, msg.data(), msg.size(), ctx.data(), 1, sk.data()), 0);
-    ASSERT_EQ(smlen, sm.size());
-    EXPECT_EQ(Bytes(sm.begin() + static_cast<long>(a.sig_bytes), sm.end()), msg);
-    EXPECT_EQ(a.verify_ctx(sm.data(), a.sig_bytes, msg.data(), msg.size(), ctx.data(), 1, pk.data()), 0);
-    Bytes out(sm.size(), 0x55);
-    size_t mlen = 99;
-    ASSERT_EQ(a.open_ctx(out.data(), &mlen, sm.data(), smlen, ctx.data(), 1, pk.data()), 0);
-    EXPECT_EQ(mlen, msg.size());
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), msg);
-    // Wrong context, then a flipped message byte: refused, buffer cleared.
-    for (int variant = 0; variant < 2; variant++) {
-        Bytes bad = sm;
-        if (variant == 1) bad.back() ^= 1;
-        out.assign(sm.size(), 0x55);
-        mlen = 99;
-        EXPECT_EQ(a.open_ctx(out.data(), &mlen, bad.data(), bad.size(), variant ? ctx.data() : nullptr,
-                             variant ? 1 : 0, pk.data()),
-                  -1);
-        EXPECT_EQ(mlen, 0u);
-        EXPECT_EQ(out, Bytes(sm.size(), 0));
-    }
-    // Shorter than a signature.
-    out.assign(a.sig_bytes, 0x55);
-    mlen = 99;
-    EXPECT_EQ(a.open(out.data(), &mlen, sm.data(), a.sig_bytes - 1, pk.data()), -1);
-    EXPECT_EQ(mlen, 0u);
-    EXPECT_EQ(Bytes(out.begin(), out.end() - 1), Bytes(a.sig_bytes - 1, 0));
-    EXPECT_EQ(out.back(), 0x55);
-    // Empty context form, message already in place at sm + sig_bytes.
-    Bytes inplace(a.sig_bytes + msg.size());
-    std::copy(msg.begin(), msg.end(), inplace.begin() + static_cast<long>(a.sig_bytes));
-    ASSERT_EQ(a.sign(inplace.data(), &smlen, inplace.data() + a.sig_bytes, msg.size(), sk.data()), 0);
-    EXPECT_EQ(a.open(out.data(), &mlen, inplace.data(), smlen, pk.data()), 0);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(mlen)), msg);
-    // An empty message given as a null pointer (no copy from it): the
-    // signature alone, which opens to an empty message.
-    Bytes empty_sm(a.sig_bytes, 0x55);
-    smlen = 12345;
-    ASSERT_EQ(a.sign(empty_sm.data(), &smlen, nullptr, 0, sk.data()), 0);
-    EXPECT_EQ(smlen, a.sig_bytes);
-    EXPECT_EQ(a.verify(empty_sm.data(), a.sig_bytes, nullptr, 0, pk.data()), 0);
-    out.assign(a.sig_bytes, 0x55);
-    mlen = 99;
-    EXPECT_EQ(a.open(out.data(), &mlen, empty_sm.data(), smlen, pk.data()), 0);
-    EXPECT_EQ(mlen, 0u);
-}
-
 // A signature whose hint section breaks any rule of HintBitUnpack is refused.
 TEST_P(Api, MalformedHintsAreRefused) {
     Bytes pk, sk;
@@ -328,30 +248,23 @@ TEST_P(Api, MalformedHintsAreRefused) {
     }
 }
 
-// Outputs at odd addresses, guarded on both sides: nothing is written outside.
-TEST_P(Api, OutputsStayInsideTheirBuffers) {
-    const size_t off = 3, guard = 16;
-    Bytes pkb(a.pk_bytes + off + guard, 0xA5), skb(a.sk_bytes + off + guard, 0xA5);
-    ASSERT_EQ(a.keypair(pkb.data() + off, skb.data() + off), 0);
-    Bytes sigb(a.sig_bytes + off + guard, 0xA5);
+// Signing twice gives two different signatures (hedged), both valid; a
+// signature one byte short or long is refused whatever its content.
+TEST_P(Api, HedgedSignaturesOfExactLength) {
+    Bytes pk, sk;
+    keypair(pk, sk);
     const Bytes msg = {'o', 'd', 'd'};
+    Bytes sig1(a.sig_bytes), sig2(a.sig_bytes);
     size_t siglen = 0;
-    ASSERT_EQ(a.signature(sigb.data() + off, &siglen, msg.data(), msg.size(), skb.data() + off), 0);
-    for (const Bytes *b : {&pkb, &skb, &sigb}) {
-        EXPECT_EQ(Bytes(b->begin(), b->begin() + off), Bytes(off, 0xA5));
-        EXPECT_EQ(Bytes(b->end() - guard, b->end()), Bytes(guard, 0xA5));
-    }
-    EXPECT_EQ(a.verify(sigb.data() + off, siglen, msg.data(), msg.size(), pkb.data() + off), 0);
-    // Signed twice: different signatures (hedged), both valid.
-    Bytes sig2(a.sig_bytes);
-    ASSERT_EQ(a.signature(sig2.data(), &siglen, msg.data(), msg.size(), skb.data() + off), 0);
-    EXPECT_NE(sig2, Bytes(sigb.begin() + off, sigb.begin() + off + static_cast<long>(a.sig_bytes)));
-    EXPECT_EQ(a.verify(sig2.data(), siglen, msg.data(), msg.size(), pkb.data() + off), 0);
-    // One byte short or long is refused whatever its content.
+    ASSERT_EQ(a.signature(sig1.data(), &siglen, msg.data(), msg.size(), sk.data()), 0);
+    ASSERT_EQ(a.signature(sig2.data(), &siglen, msg.data(), msg.size(), sk.data()), 0);
+    EXPECT_NE(sig1, sig2);
+    EXPECT_EQ(a.verify(sig1.data(), siglen, msg.data(), msg.size(), pk.data()), 0);
+    EXPECT_EQ(a.verify(sig2.data(), siglen, msg.data(), msg.size(), pk.data()), 0);
     Bytes longer = sig2;
     longer.push_back(0);
-    EXPECT_EQ(a.verify(sig2.data(), siglen - 1, msg.data(), msg.size(), pkb.data() + off), -1);
-    EXPECT_EQ(a.verify(longer.data(), siglen + 1, msg.data(), msg.size(), pkb.data() + off), -1);
+    EXPECT_EQ(a.verify(sig2.data(), siglen - 1, msg.data(), msg.size(), pk.data()), -1);
+    EXPECT_EQ(a.verify(longer.data(), siglen + 1, msg.data(), msg.size(), pk.data()), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mldsa, Api, ::testing::Values(0, 1, 2), set_name);

@@ -6,6 +6,8 @@
 #include <Python.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 int g_calls = 0;
 int g_fail_at = -1;          // call number that fails (-1: none)
@@ -58,8 +60,11 @@ class ModuleInit : public ::testing::Test {
     }
 };
 
+// Three constants per family of the table.
+constexpr int kConstants = 3 * static_cast<int>(kv::kFamilyCount);
+
 TEST_F(ModuleInit, AFailedRegistrationReleasesTheModule) {
-    for (int fail_at : {0, 1, 2, 17, 35}) {
+    for (int fail_at : {0, 1, 2, kConstants / 2, kConstants - 1}) {
         SCOPED_TRACE(fail_at);
         init(fail_at);
         PyObject *m = PyInit_kelvarin();
@@ -78,10 +83,13 @@ TEST_F(ModuleInit, WithoutFailureEveryConstantIsThere) {
     PyObject *m = PyInit_kelvarin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(PyErr_Occurred(), nullptr);
-    EXPECT_EQ(g_calls, 36);
-    PyObject *v = PyObject_GetAttrString(m, "RSA3072E3PSS_BYTES");
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(PyLong_AsLong(v), 384);
+    EXPECT_EQ(g_calls, kConstants);
+    // The last one registered: the last family's signature size.
+    const kv::Family &last = kv::kFamilies[kv::kFamilyCount - 1];
+    const std::string name = std::string(last.cprefix) + "_BYTES";
+    PyObject *v = PyObject_GetAttrString(m, name.c_str());
+    ASSERT_NE(v, nullptr) << name;
+    EXPECT_EQ(PyLong_AsSize_t(v), last.sig_bytes);
     Py_DECREF(v);
     EXPECT_TRUE(referent_alive(g_module_ref));
     Py_DECREF(m);

@@ -1,10 +1,10 @@
 // RSA key generation into the module's layout (n; p, q, dP, dQ, qInv with
-// p > q), the reordering of factors, and generator failures injected at
-// several draws of BearSSL's prime search.
+// p > q) and the reordering of factors. (Generator failures injected into
+// BearSSL's prime search: tests/cpp/common/test_sign_contract.cpp, for every
+// family at once.)
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "common/sign_api.h"
@@ -75,49 +75,5 @@ TEST(RsaKeygen, OrderFactorsRestoresTheLayout) {
     EXPECT_EQ(kv::rsa::order_factors(swapped.data(), 128), 0);
     EXPECT_EQ(swapped, k.sk);
 }
-
-// Draws of BearSSL's prime search are scripted from a fixed stream, so one
-// key generation makes the same number C of draws every time. A failure at
-// draw 0, 1, C/2 or C-1 must give -1 with both outputs wiped; with the
-// failure at draw C (none of the C draws fails) the key is made.
-void fault_injection(KeypairFn keypair, size_t pk_len, size_t sk_len) {
-    Bytes stream(4u << 20);
-    std::mt19937_64 gen(20240611);
-    for (size_t i = 0; i < stream.size(); i += 8) {
-        uint64_t v = gen();
-        std::memcpy(stream.data() + i, &v, 8);
-    }
-    kv::test::rng_reset();
-    kv::test::rng_script(stream.data(), stream.size());
-    Outputs ref(pk_len, sk_len);
-    ASSERT_EQ(ref.run(keypair), 0);
-    const long draws = kv::test::rng_calls();
-    ASSERT_LT(kv::test::rng_bytes(), stream.size()) << "the script must serve every draw";
-    ASSERT_GT(draws, 4);
-    for (long n : {0L, 1L, draws / 2, draws - 1, draws}) {
-        SCOPED_TRACE("failing from draw " + std::to_string(n) + " of " + std::to_string(draws));
-        kv::test::rng_reset();
-        kv::test::rng_script(stream.data(), stream.size());
-        kv::test::rng_fail_from(n);
-        Outputs out(pk_len, sk_len);
-        int rc = out.run(keypair);
-        EXPECT_TRUE(out.canaries_intact());
-        if (n == draws) {
-            EXPECT_EQ(rc, 0);
-            EXPECT_EQ(out.public_key(), ref.public_key());
-            EXPECT_EQ(out.secret_key(), ref.secret_key());
-        } else {
-            EXPECT_EQ(rc, -1);
-            EXPECT_EQ(out.public_key(), Bytes(pk_len, 0));
-            EXPECT_EQ(out.secret_key(), Bytes(sk_len, 0));
-            // The search ends at the failing draw, not on a stand-in stream.
-            EXPECT_EQ(kv::test::rng_calls(), n + 1);
-        }
-    }
-    kv::test::rng_reset();
-}
-
-TEST(RsaKeygen, GeneratorFailureRsa2048) { fault_injection(rsa2048pss_crypto_sign_keypair, 256, 640); }
-TEST(RsaKeygen, GeneratorFailureRsa2048e3) { fault_injection(rsa2048e3pss_crypto_sign_keypair, 256, 640); }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // RSASSA-PSS signing and verification (RFC 8017 sections 8.1.1 and 8.1.2)
 // through the families' entry points: round trips with canaries, the salt
 // draw, every rejection of verification, odd modulus sizes, and the failures
-// of signing (bad keys, a failing random generator).
+// of signing on bad keys (a failing random generator: for every family at
+// once in tests/cpp/common/test_sign_contract.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -94,19 +95,6 @@ TEST(RsaPss, ScriptedSaltGivesTheModelEncoding) {
         EXPECT_EQ(raw_open(sig, k.pk, f.e), kv::test::pss_encode_model(mhash.data(), salt.data(), 32, 256, 2047));
         kv::test::rng_reset();
     }
-}
-
-TEST(RsaPss, RandomGeneratorFailureWipesTheSignature) {
-    const auto &k = key2048(65537);
-    kv::test::rng_reset();
-    kv::test::rng_fail_from(0);
-    Bytes sig(256, 0xa5);
-    size_t siglen = 12345;
-    EXPECT_EQ(rsa2048pss_crypto_sign_signature(sig.data(), &siglen, kMsg.data(), kMsg.size(), k.sk.data()), -1);
-    EXPECT_EQ(siglen, 12345u);
-    EXPECT_EQ(sig, Bytes(256, 0));
-    EXPECT_EQ(kv::test::rng_calls(), 1);
-    kv::test::rng_reset();
 }
 
 // Verification must answer -1 for each of these and never write or over-read.
@@ -225,8 +213,20 @@ TEST(RsaPss, ModulusBitLengthsThatAreNotMultiplesOfEight) {
     }
 }
 
-// Secret keys that BearSSL's private operation refuses: the signature is
-// wiped, the length output untouched, nothing written outside.
+// Signing with sk fails, with the signature wiped, the length 0 and nothing
+// written outside.
+void expect_refused(SignFn sign, const Bytes &sk) {
+    Bytes buf(256 + 32, 0xa5);
+    size_t siglen = 777;
+    kv::test::rng_reset();
+    EXPECT_EQ(sign(buf.data() + 16, &siglen, kMsg.data(), kMsg.size(), sk.data()), -1);
+    EXPECT_EQ(siglen, 0u);
+    EXPECT_EQ(Bytes(buf.begin() + 16, buf.begin() + 16 + 256), Bytes(256, 0));
+    EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 16), Bytes(16, 0xa5));
+    EXPECT_EQ(Bytes(buf.begin() + 16 + 256, buf.end()), Bytes(16, 0xa5));
+}
+
+// Secret keys that BearSSL's private operation refuses.
 TEST(RsaPss, SignFailsOnBadFactors) {
     const auto &k = key2048(65537);
     const size_t F = 128;
@@ -250,14 +250,7 @@ TEST(RsaPss, SignFailsOnBadFactors) {
         SCOPED_TRACE(c.name);
         Bytes sk(k.sk);
         c.spoil(sk);
-        Bytes buf(256 + 32, 0xa5);
-        size_t siglen = 777;
-        kv::test::rng_reset();
-        EXPECT_EQ(rsa2048pss_crypto_sign_signature(buf.data() + 16, &siglen, kMsg.data(), kMsg.size(), sk.data()), -1);
-        EXPECT_EQ(siglen, 777u);
-        EXPECT_EQ(Bytes(buf.begin() + 16, buf.begin() + 16 + 256), Bytes(256, 0));
-        for (size_t i = 0; i < 16; i++) EXPECT_EQ(buf[i], 0xa5);
-        for (size_t i = 16 + 256; i < buf.size(); i++) EXPECT_EQ(buf[i], 0xa5);
+        expect_refused(rsa2048pss_crypto_sign_signature, sk);
     }
 }
 
@@ -292,14 +285,7 @@ TEST(RsaPss, SignChecksThePrivateResult) {
             SCOPED_TRACE(c.name + ", e = " + std::to_string(e));
             Bytes sk(k.sk);
             c.spoil(sk);
-            Bytes buf(256 + 32, 0xa5);
-            size_t siglen = 777;
-            kv::test::rng_reset();
-            EXPECT_EQ(sign(buf.data() + 16, &siglen, kMsg.data(), kMsg.size(), sk.data()), -1);
-            EXPECT_EQ(siglen, 777u);
-            EXPECT_EQ(Bytes(buf.begin() + 16, buf.begin() + 16 + 256), Bytes(256, 0));
-            for (size_t i = 0; i < 16; i++) EXPECT_EQ(buf[i], 0xa5);
-            for (size_t i = 16 + 256; i < buf.size(); i++) EXPECT_EQ(buf[i], 0xa5);
+            expect_refused(sign, sk);
         }
         // The unspoilt key still signs, and the signature verifies.
         Bytes sig(256);
