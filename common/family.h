@@ -22,6 +22,17 @@ using VerifyCtxFn = int (*)(const uint8_t *sig, size_t siglen, const uint8_t *m,
 using OpenCtxFn = int (*)(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *ctx,
                           size_t ctxlen, const uint8_t *pk);
 
+// Stack bytes each operation may use below its caller (STACK in the table).
+struct StackFigures {
+    size_t keypair, sign, verify;
+};
+
+// The unit of the table's stack figures.
+inline constexpr size_t KiB = 1024;
+
+// The largest figure of any operation: ML-DSA-87 signing's.
+inline constexpr size_t kStackAnyOperation = 121464;
+
 struct Family {
     const char *prefix;   // the Python functions <prefix>_keypair, _sign, _verify
     const char *cprefix;  // the constants <cprefix>_PUBLICKEYBYTES, _SECRETKEYBYTES, _BYTES
@@ -37,6 +48,7 @@ struct Family {
     SignCtxFn sign_ctx;
     OpenCtxFn open_ctx;
     const char *doc_keypair, *doc_sign, *doc_verify;  // the Python functions' docstrings
+    StackFigures stack;
 };
 
 // The entry points of each form after the three detached ones.
@@ -47,11 +59,12 @@ struct Family {
         ep##crypto_sign_ctx, ep##crypto_sign_open_ctx
 
 // The record of one row of common/families.def.
-#define KV_FAMILY_RECORD(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv)                                           \
+#define KV_FAMILY_RECORD(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv)                                           \
     ::kv::Family {                                                                                                 \
         #p, #P, name, pk, sk, sig, ep##crypto_sign_keypair, ep##crypto_sign_signature, ep##crypto_sign_verify, \
-            KV_FAMILY_FORMS_##forms(ep), dk, ds, dv                                                                \
+            KV_FAMILY_FORMS_##forms(ep), dk, ds, dv, KV_FAMILY_##stack                                             \
     }
+#define KV_FAMILY_STACK(kp, sg, vf) ::kv::StackFigures{(kp), (sg), (vf)}
 
 inline constexpr Family kFamilies[] = {
 #define KV_FAMILY(...) KV_FAMILY_RECORD(__VA_ARGS__),
@@ -59,5 +72,14 @@ inline constexpr Family kFamilies[] = {
 #undef KV_FAMILY
 };
 inline constexpr size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
+
+consteval bool stack_figures_within_bound() {
+    for (const Family &f : kFamilies)
+        if (f.stack.keypair > kStackAnyOperation || f.stack.sign > kStackAnyOperation ||
+            f.stack.verify > kStackAnyOperation)
+            return false;
+    return true;
+}
+static_assert(stack_figures_within_bound(), "a stack figure above kStackAnyOperation");
 
 }  // namespace kv

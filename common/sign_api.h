@@ -40,7 +40,7 @@
 #define KV_FAMILY_EVERY_ROW 1
 
 namespace kv {
-#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv) \
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv) \
     inline constexpr size_t P##_PUBLICKEYBYTES = pk;              \
     inline constexpr size_t P##_SECRETKEYBYTES = sk;              \
     inline constexpr size_t P##_BYTES = sig;
@@ -73,7 +73,7 @@ namespace kv {
                                                const uint8_t *ctx, size_t ctxlen, const uint8_t *pk);
 
 extern "C" {
-#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv) KV_DECLARE_##forms(ep)
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv) KV_DECLARE_##forms(ep)
 #include "common/families.def"
 #undef KV_FAMILY
 }  // extern "C"

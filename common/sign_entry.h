@@ -54,7 +54,7 @@ struct EntryRow {
 
 #define KV_FAMILY_EVERY_ROW 1
 inline constexpr EntryRow kEntryRows[] = {
-#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv) {#ep, pk, sk, sig, KV_FORMS_##forms},
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv) {#ep, pk, sk, sig, KV_FORMS_##forms},
 #include "common/families.def"
 #undef KV_FAMILY
 };

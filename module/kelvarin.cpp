@@ -9,6 +9,7 @@
 
 #include "common/family.h"
 #include "common/secure_zero.h"
+#include "module/stack_room.h"
 
 namespace {
 
@@ -22,11 +23,35 @@ enum Row : size_t {
 #undef KV_FAMILY
 };
 
+// Beyond an operation's own figure: the wrapper's frame (its key and signature
+// buffers) and the frames of the interpreter calls after the operation.
+constexpr size_t kStackMargin = 16 * 1024;
+
+// 0 when the calling thread has room for an operation of family F using
+// `need` bytes; else -1 with MemoryError set, naming the family and the bytes
+// needed.
+[[nodiscard]] int check_stack_room(const Family &F, const char *op, size_t need) {
+#if defined(__GNUC__)
+    // The frame itself, not a local: under AddressSanitizer locals may live on
+    // a fake stack elsewhere in memory.
+    const void *here = __builtin_frame_address(0);
+#else
+    const char local = 0;
+    const void *here = &local;
+#endif
+    const size_t room = kv::py::stack_room(here);
+    if (room >= need + kStackMargin) return 0;
+    PyErr_Format(PyExc_MemoryError, "%s %s needs %zu bytes of stack, the calling thread has %zu", F.prefix, op,
+                 need + kStackMargin, room);
+    return -1;
+}
+
 // Key-pair wrapper: no arguments; returns (public key, secret key).
 template <size_t I>
 PyObject *keypair_wrapper(PyObject *, PyObject *args) {
     constexpr const Family &F = kFamilies[I];
     if (!PyArg_ParseTuple(args, "")) return nullptr;
+    if (check_stack_room(F, "keypair generation", F.stack.keypair) != 0) return nullptr;
     uint8_t pk[F.pk_bytes];
     uint8_t sk[F.sk_bytes];
     kv::WipeOnExit wipe_sk(sk, F.sk_bytes);  // the secret key leaves only as the bytes object
@@ -48,6 +73,11 @@ PyObject *sign_wrapper(PyObject *, PyObject *args) {
         PyBuffer_Release(&msg);
         PyBuffer_Release(&sk);
         PyErr_SetString(PyExc_ValueError, "invalid secret key length");
+        return nullptr;
+    }
+    if (check_stack_room(F, "signature", F.stack.sign) != 0) {
+        PyBuffer_Release(&msg);
+        PyBuffer_Release(&sk);
         return nullptr;
     }
     uint8_t sig[F.sig_bytes];
@@ -77,6 +107,12 @@ PyObject *verify_wrapper(PyObject *, PyObject *args) {
         PyErr_SetString(PyExc_ValueError, "invalid public key length");
         return nullptr;
     }
+    if (check_stack_room(F, "verification", F.stack.verify) != 0) {
+        PyBuffer_Release(&sig);
+        PyBuffer_Release(&msg);
+        PyBuffer_Release(&pk);
+        return nullptr;
+    }
     int rc = F.verify(static_cast<const uint8_t *>(sig.buf), static_cast<size_t>(sig.len),
                       static_cast<const uint8_t *>(msg.buf), static_cast<size_t>(msg.len),
                       static_cast<const uint8_t *>(pk.buf));
@@ -94,7 +130,7 @@ PyObject *verify_wrapper(PyObject *, PyObject *args) {
 #define KV_SIG_SIGN(p) #p "_sign($module, message, secret_key, /)\n--\n\n"
 #define KV_SIG_VERIFY(p) #p "_verify($module, signature, message, public_key, /)\n--\n\n"
 PyMethodDef module_method_list[] = {
-#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv)                  \
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv)                  \
     {#p "_keypair", keypair_wrapper<row_##p>, METH_VARARGS, KV_SIG_KEYPAIR(p) dk}, \
     {#p "_sign", sign_wrapper<row_##p>, METH_VARARGS, KV_SIG_SIGN(p) ds},          \
     {#p "_verify", verify_wrapper<row_##p>, METH_VARARGS, KV_SIG_VERIFY(p) dv},
@@ -121,7 +157,7 @@ PyModuleDef module_struct = {
 // Adds the three constants of every family in table order. 0, or -1 at the first registration
 // that fails (its exception set).
 [[nodiscard]] int add_constants(PyObject *m) {
-#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, dk, ds, dv)                                          \
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv)                                          \
     if (PyModule_AddIntConstant(m, #P "_PUBLICKEYBYTES", static_cast<long>(kv::P##_PUBLICKEYBYTES)) < 0 || \
         PyModule_AddIntConstant(m, #P "_SECRETKEYBYTES", static_cast<long>(kv::P##_SECRETKEYBYTES)) < 0 || \
         PyModule_AddIntConstant(m, #P "_BYTES", static_cast<long>(kv::P##_BYTES)) < 0)                     \

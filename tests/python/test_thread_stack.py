@@ -1,12 +1,15 @@
-"""Every operation of every family succeeds in a thread with a 192 KiB stack.
+"""Stack use seen from Python threads.
 
+Every operation of every family succeeds in a thread with a 192 KiB stack, and
+a thread with too little stack for an operation gets MemoryError, not a crash.
 Each operation runs in a child interpreter (a stack overflow kills the process
 with a signal, so it must not take the test session with it), inside a thread
-started after threading.stack_size(192 KiB). The operations' own stack use is
-measured in C++ (tests/cpp/common/test_stack.cpp); this test checks what a
-caller sees, interpreter frames included.
+with the given stack. The operations' own stack use is measured in C++
+(tests/cpp/common/test_stack.cpp); this test checks what a caller sees,
+interpreter frames included.
 """
 
+import re
 import subprocess
 import sys
 
@@ -21,7 +24,7 @@ ALL = [row[0] for row in FAMILY_TABLE]
 # with the given stack; what is not on the list runs on the main thread. The
 # results are checked on the main thread; prints one line per operation.
 CHILD = r"""
-import sys, threading
+import re, sys, threading
 import kelvarin
 
 prefix, stack, ops = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(",")
@@ -29,17 +32,48 @@ keypair = getattr(kelvarin, prefix + "_keypair")
 sign = getattr(kelvarin, prefix + "_sign")
 verify = getattr(kelvarin, prefix + "_verify")
 msg = b"thread stack"
-threading.stack_size(stack)
+
+if sys.platform == "win32":
+    # threading.stack_size() only sets what a Windows thread commits at start;
+    # the reservation, which bounds it, is set here.
+    import ctypes
+    from ctypes import wintypes
+    kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
+    kernel32.CreateThread.restype = wintypes.HANDLE
+    kernel32.CreateThread.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_void_p,
+                                      wintypes.DWORD, ctypes.c_void_p]
+    ThreadProc = ctypes.WINFUNCTYPE(wintypes.DWORD, ctypes.c_void_p)
+    STACK_SIZE_PARAM_IS_A_RESERVATION = 0x10000
+
+    def start(target):
+        proc = ThreadProc(lambda _: (target(), 0)[1])
+        handle = kernel32.CreateThread(None, stack, proc, None, STACK_SIZE_PARAM_IS_A_RESERVATION, None)
+        assert handle, ctypes.get_last_error()
+        kernel32.WaitForSingleObject(handle, 0xFFFFFFFF)
+        kernel32.CloseHandle(handle)
+else:
+    threading.stack_size(stack)
+
+    def start(target):
+        t = threading.Thread(target=target)
+        t.start()
+        t.join()
 
 def call(op, f, *args):
     if op not in ops:
         return f(*args)
     out = []
-    t = threading.Thread(target=lambda: out.append(f(*args)))
-    t.start()
-    t.join()
-    print(op, "returned" if out else "raised", flush=True)
-    return out[0] if out else None
+    def target():
+        try:
+            out.append(f(*args))
+        except MemoryError as exc:
+            print(op, "MemoryError:", exc, flush=True)
+    start(target)
+    if out:
+        print(op, "returned", flush=True)
+        return out[0]
+    print("refused")
+    sys.exit(0)
 
 pk, sk = call("keypair", keypair)
 sig = call("sign", sign, msg, sk)
@@ -63,10 +97,29 @@ def test_every_operation_in_192k_thread(prefix):
     assert (rc, last) == (0, "ok"), f"{prefix}: exit {rc}, output {output!r}"
 
 
+NEED = re.compile(r"^(\w+) MemoryError: (\w+) (keypair generation|signature|verification) needs (\d+) bytes of "
+                  r"stack, the calling thread has (\d+)$", re.M)
+PAGE = 4096
+
+
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
-@pytest.mark.skipif(sys.platform == "win32", reason="on Windows threading.stack_size() sets the size committed at "
-                    "start, not a limit: the thread's stack still grows to the executable's reserve")
-def test_too_small_a_stack_is_detected():
-    # The harness can fail: 64 KiB is too little for ML-DSA-87 signing (about 121 KB).
-    rc, last, _ = run_in_thread("mldsa87", ["sign"], 64 * 1024)
-    assert (rc, last) != (0, "ok")
+@pytest.mark.parametrize("prefix, op", [("mldsa87", "sign"), ("falcon1024", "sign"), ("mldsa65", "keypair")])
+def test_too_small_a_stack_raises_memory_error(prefix, op):
+    # 48 KiB is below the need of each of these operations: refused, with the
+    # family and the bytes needed in the message.
+    rc, last, output = run_in_thread(prefix, [op], 48 * 1024)
+    found = NEED.search(output)
+    assert (rc, last) == (0, "refused") and found, output
+    assert found.group(1, 2) == (op, prefix)
+    need = int(found.group(4))
+    assert int(found.group(5)) < need
+    # Across the boundary, in 16 KiB steps: each size either refuses or works, the
+    # process never dies, and a stack a little above the need always works.
+    seen = []
+    for stack in range(need // PAGE * PAGE - 4 * PAGE, need + 24 * PAGE, 4 * PAGE):
+        rc, last, output = run_in_thread(prefix, [op], stack)
+        assert rc == 0 and last in ("ok", "refused"), f"{stack}: exit {rc}, output {output!r}"
+        assert last == "refused" or NEED.search(output) is None
+        seen.append(last)
+    assert seen[0] == "refused" and seen[-1] == "ok", seen
+    assert seen == sorted(seen, key=lambda v: v == "ok"), seen

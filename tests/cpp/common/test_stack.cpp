@@ -3,15 +3,12 @@
 // (tests/cpp/common/painted_stack.h) through the uniform C interface
 // (common/sign_api.h; the families of the build from common/family.h).
 //
-// Limits: the figures promised to callers. No operation may use more than
-// ML-DSA-87 signing's 121,464 bytes, so a thread with that much free stack can
-// call anything; families with figures of their own have tighter rows. Some
-// HAWK operations are still above their own figures: the table holds them
-// where they stand and the run prints them.
+// Each operation is held to its figure in the family table (STACK in
+// common/families.def), which the Python wrappers also use to refuse a call
+// on a thread with too little stack; none above kStackAnyOperation.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,7 +21,7 @@ namespace {
 using kv::Family;
 using kv::kFamilies;
 
-constexpr size_t kAnyOperation = 121464;
+constexpr size_t kAnyOperation = kv::kStackAnyOperation;
 constexpr size_t KB = 1024;
 
 // The figures are measured with the System V ABI. The Windows x64 ABI makes
@@ -37,31 +34,6 @@ constexpr size_t kAbiAllowance = 2 * KB;
 constexpr size_t kAbiAllowance = 0;
 #endif
 
-// Figures per operation (bytes). HAWK: the component's documented scratch
-// area (what the adapter is to pass) plus at most 16 KB of frames of its own.
-struct Ops {
-    size_t keypair, sign, verify;
-};
-struct Limit {
-    const char *name;
-    Ops promised;
-};
-const Limit kLimits[] = {
-    {"falcon512", {17 * KB, 41 * KB, 4 * KB}},
-    {"falcon1024", {34 * KB, 82 * KB, 8 * KB}},
-    {"hawk512", {13319 + 16 * KB, 3079 + 16 * KB, 5127 + 16 * KB}},
-    {"hawk1024", {26631 + 16 * KB, 6151 + 16 * KB, 10247 + 16 * KB}},
-    {"mldsa44", {37 * KB, 51 * KB, 35 * KB}},
-    {"mldsa65", {60 * KB, 78 * KB, 57 * KB}},
-    {"mldsa87", {97 * KB, kAnyOperation, 92 * KB}},
-};
-
-Limit limit_for(const char *name) {
-    for (const Limit &l : kLimits)
-        if (std::strcmp(l.name, name) == 0) return l;
-    return Limit{name, {kAnyOperation, kAnyOperation, kAnyOperation}};
-}
-
 // The use must stay within the promised figure, never above kAnyOperation.
 void check(const char *family, const char *op, size_t use, size_t promised) {
     EXPECT_LE(use, kAnyOperation) << family << " " << op;
@@ -71,7 +43,6 @@ void check(const char *family, const char *op, size_t use, size_t promised) {
 TEST(Stack, EveryOperationWithinItsFigure) {
     if (const char *why = stack_measurement_skip_reason()) GTEST_SKIP() << why;
     for (const Family &f : kFamilies) {
-        const Limit lim = limit_for(f.prefix);
         std::vector<uint8_t> pk(f.pk_bytes), sk(f.sk_bytes), sig(f.sig_bytes);
         const uint8_t msg[3] = {1, 2, 3};
         size_t siglen = 0;
@@ -92,9 +63,9 @@ TEST(Stack, EveryOperationWithinItsFigure) {
         EXPECT_EQ(rc[1], 0) << f.prefix;
         EXPECT_EQ(rc[2], 0) << f.prefix;
         std::printf("%-14s stack bytes: keypair %6zu, sign %6zu, verify %6zu\n", f.prefix, kp, sg, vf);
-        check(f.prefix, "key pair", kp, lim.promised.keypair);
-        check(f.prefix, "signing", sg, lim.promised.sign);
-        check(f.prefix, "verification", vf, lim.promised.verify);
+        check(f.prefix, "key pair", kp, f.stack.keypair);
+        check(f.prefix, "signing", sg, f.stack.sign);
+        check(f.prefix, "verification", vf, f.stack.verify);
     }
 }
 
