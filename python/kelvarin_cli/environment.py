@@ -30,7 +30,21 @@ def _cpu_model() -> str:
                     return " ".join(line.split(":", 1)[1].split())
     except OSError:
         pass
+    if os.name == "nt":
+        return os.environ.get("PROCESSOR_IDENTIFIER", "unknown CPU")
     return platform.processor() or platform.machine() or "unknown CPU"
+
+
+def _system() -> str:
+    """Operating system, release and architecture. On Windows from sys.getwindowsversion() and the
+    environment: the platform module asks WMI there, which some Windows layers (wine) cannot answer
+    without aborting the process."""
+    if os.name == "nt":
+        import sys
+
+        v = sys.getwindowsversion()
+        return f"Windows {v.major}.{v.minor}.{v.build} {os.environ.get('PROCESSOR_ARCHITECTURE', '')}".strip()
+    return f"{platform.system()} {platform.release()} {platform.machine()}"
 
 
 def machine() -> dict[str, Any]:
@@ -40,7 +54,7 @@ def machine() -> dict[str, Any]:
         "cpu": _cpu_model(),
         "cores": cores,
         "usable_cores": usable,
-        "system": f"{platform.system()} {platform.release()} {platform.machine()}",
+        "system": _system(),
         "python": f"{platform.python_implementation()} {platform.python_version()}",
         "python_build": " ".join(platform.python_build()),
         "python_compiler": platform.python_compiler(),

@@ -26,7 +26,7 @@ class Level:
 
 
 BELOW_1 = Level(0, "~112-bit (below level 1)")
-LEVEL_1_2 = Level(1, "level 1–2 (~128-bit)")
+LEVEL_1_2 = Level(1, "level 1-2 (~128-bit)")
 LEVEL_3 = Level(3, "level 3 (~192-bit)")
 LEVEL_5 = Level(5, "level 5 (~256-bit)")
 UNKNOWN = Level(9, "level not recorded")

@@ -102,7 +102,20 @@ NEED = re.compile(r"^(\w+) MemoryError: (\w+) (keypair generation|signature|veri
 PAGE = 4096
 
 
+def _under_wine() -> bool:
+    if sys.platform != "win32":
+        return False
+    import ctypes
+
+    return hasattr(ctypes.WinDLL("ntdll"), "wine_get_version")
+
+
+WINE = _under_wine()
+
+
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
+@pytest.mark.skipif(WINE, reason="wine does not honour a small stack reservation (a thread asked for "
+                    "48 KiB ran ML-DSA-87 signing): no small stack can be made there")
 @pytest.mark.parametrize("prefix, op", [("mldsa87", "sign"), ("falcon1024", "sign"), ("mldsa65", "keypair")])
 def test_too_small_a_stack_raises_memory_error(prefix, op):
     # 48 KiB is below the need of each of these operations: refused, with the
