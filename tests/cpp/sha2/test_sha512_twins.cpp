@@ -7,6 +7,7 @@
 // whichever path is active against the portable function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -67,14 +68,14 @@ void expect_twin(Compress kernel, const char *name) {
         for_each_input(nblocks, [&](const Input &in) {
             // At an odd address, with a guard byte after the input.
             std::vector<uint8_t> buf(in.msg.size() + 2, 0xA5);
-            std::memcpy(buf.data() + 1, in.msg.data(), in.msg.size());
+            std::copy(in.msg.begin(), in.msg.end(), buf.begin() + 1);
             uint64_t want[8], got[8];
             std::memcpy(want, in.h, sizeof want);
             std::memcpy(got, in.h, sizeof got);
             compress_portable(want, in.msg.data(), nblocks);
             kernel(got, buf.data() + 1, nblocks);
             ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << name << ", " << nblocks << " blocks";
-            ASSERT_EQ(0, std::memcmp(buf.data() + 1, in.msg.data(), in.msg.size())) << name << " wrote its input";
+            ASSERT_TRUE(std::equal(in.msg.begin(), in.msg.end(), buf.begin() + 1)) << name << " wrote its input";
         });
     }
 }
