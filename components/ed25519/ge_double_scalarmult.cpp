@@ -11,29 +11,34 @@ namespace {
 
 }  // namespace
 
+// Walks the bits from the bottom: where the bit plus the carry from the
+// digit below is even the digit is 0; otherwise the w bits from there (plus
+// the carry) make an odd digit, taken in (-2^(w-1), 2^(w-1)) with a carry of
+// 2^w into the next w bits when negative, and the w - 1 digits above it are
+// 0. Variable time (public scalars only).
 void wnaf(int8_t naf[kNafDigits], const uint8_t s[32], int w) {
-    uint64_t k[5] = {0, 0, 0, 0, 0};
-    for (int i = 0; i < 32; i++) k[i / 8] |= static_cast<uint64_t>(s[i]) << (8 * (i % 8));
-    const uint64_t window = (uint64_t{1} << w) - 1;
-    const int64_t half = int64_t{1} << (w - 1);
-    for (int i = 0; i < kNafDigits; i++) {
-        naf[i] = 0;
-        if (k[0] & 1) {
-            int64_t d = static_cast<int64_t>(k[0] & window);
-            if (d >= half) d -= int64_t{1} << w;
-            naf[i] = static_cast<int8_t>(d);
-            if (d > 0) {
-                k[0] -= static_cast<uint64_t>(d);  // no borrow: d = k mod 2^w
-            } else {
-                uint64_t add = static_cast<uint64_t>(-d);
-                for (int j = 0; j < 5 && add; j++) {
-                    k[j] += add;
-                    add = k[j] < add;
-                }
-            }
+    // The bits of s at pos .. pos + w - 1 (zeros above bit 255).
+    auto bits = [s, w](int pos) {
+        uint32_t x = 0;
+        for (int i = (pos + w - 1) / 8; i >= pos / 8; i--) x = (x << 8) | (i < 32 ? s[i] : 0);
+        return (x >> (pos % 8)) & ((1u << w) - 1);
+    };
+    for (int i = 0; i < kNafDigits; i++) naf[i] = 0;
+    uint32_t carry = 0;
+    for (int pos = 0; pos < kNafDigits;) {
+        const uint32_t bit = pos < 256 ? (s[pos / 8] >> (pos % 8)) & 1 : 0;
+        if (bit == carry) {
+            pos++;
+            continue;
         }
-        for (int j = 0; j < 4; j++) k[j] = (k[j] >> 1) | (k[j + 1] << 63);
-        k[4] >>= 1;
+        int32_t digit = static_cast<int32_t>(bits(pos) + carry);
+        carry = 0;
+        if (digit >= (1 << (w - 1))) {
+            digit -= 1 << w;
+            carry = 1;
+        }
+        naf[pos] = static_cast<int8_t>(digit);
+        pos += w;
     }
 }
 

@@ -90,6 +90,37 @@ inline void fe_1(fe64 &h) { h = fe64{{1, 0, 0, 0}}; }
 
 // h = f + g.
 inline void fe_add(fe64 &h, const fe64 &f, const fe64 &g) {
+#if KV_ED25519_FE64_ASM
+    uint64_t r0, r1, r2, r3, t;
+    __asm__(
+        "mov %[f0], %[r0]\n\t"
+        "add %[g0], %[r0]\n\t"
+        "mov %[f1], %[r1]\n\t"
+        "adc %[g1], %[r1]\n\t"
+        "mov %[f2], %[r2]\n\t"
+        "adc %[g2], %[r2]\n\t"
+        "mov %[f3], %[r3]\n\t"
+        "adc %[g3], %[r3]\n\t"
+        // A carry out is 2^256 = 38; adding it back can carry once more,
+        // after which r0 is small and the second 38 fits.
+        "sbb %[t], %[t]\n\t"
+        "and $38, %[t]\n\t"
+        "add %[t], %[r0]\n\t"
+        "adc $0, %[r1]\n\t"
+        "adc $0, %[r2]\n\t"
+        "adc $0, %[r3]\n\t"
+        "sbb %[t], %[t]\n\t"
+        "and $38, %[t]\n\t"
+        "add %[t], %[r0]\n\t"
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t] "=&r"(t)
+        : [f0] "m"(f.v[0]), [f1] "m"(f.v[1]), [f2] "m"(f.v[2]), [f3] "m"(f.v[3]), [g0] "m"(g.v[0]),
+          [g1] "m"(g.v[1]), [g2] "m"(g.v[2]), [g3] "m"(g.v[3])
+        : "cc");
+    h.v[0] = r0;
+    h.v[1] = r1;
+    h.v[2] = r2;
+    h.v[3] = r3;
+#else
     using namespace fe64_detail;
     uint64_t r[4], c = 0;
     for (int i = 0; i < 4; i++) c = add_carry(f.v[i], g.v[i], c, &r[i]);
@@ -99,10 +130,41 @@ inline void fe_add(fe64 &h, const fe64 &f, const fe64 &g) {
     for (int i = 1; i < 4; i++) c = add_carry(r[i], 0, c, &r[i]);
     r[0] += (0 - c) & 38;
     for (int i = 0; i < 4; i++) h.v[i] = r[i];
+#endif
 }
 
 // h = f - g.
 inline void fe_sub(fe64 &h, const fe64 &f, const fe64 &g) {
+#if KV_ED25519_FE64_ASM
+    uint64_t r0, r1, r2, r3, t;
+    __asm__(
+        "mov %[f0], %[r0]\n\t"
+        "sub %[g0], %[r0]\n\t"
+        "mov %[f1], %[r1]\n\t"
+        "sbb %[g1], %[r1]\n\t"
+        "mov %[f2], %[r2]\n\t"
+        "sbb %[g2], %[r2]\n\t"
+        "mov %[f3], %[r3]\n\t"
+        "sbb %[g3], %[r3]\n\t"
+        // A borrow is -2^256 = -38; the same twice over.
+        "sbb %[t], %[t]\n\t"
+        "and $38, %[t]\n\t"
+        "sub %[t], %[r0]\n\t"
+        "sbb $0, %[r1]\n\t"
+        "sbb $0, %[r2]\n\t"
+        "sbb $0, %[r3]\n\t"
+        "sbb %[t], %[t]\n\t"
+        "and $38, %[t]\n\t"
+        "sub %[t], %[r0]\n\t"
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t] "=&r"(t)
+        : [f0] "m"(f.v[0]), [f1] "m"(f.v[1]), [f2] "m"(f.v[2]), [f3] "m"(f.v[3]), [g0] "m"(g.v[0]),
+          [g1] "m"(g.v[1]), [g2] "m"(g.v[2]), [g3] "m"(g.v[3])
+        : "cc");
+    h.v[0] = r0;
+    h.v[1] = r1;
+    h.v[2] = r2;
+    h.v[3] = r3;
+#else
     using namespace fe64_detail;
     uint64_t r[4], b = 0;
     for (int i = 0; i < 4; i++) b = sub_borrow(f.v[i], g.v[i], b, &r[i]);
@@ -111,6 +173,7 @@ inline void fe_sub(fe64 &h, const fe64 &f, const fe64 &g) {
     for (int i = 1; i < 4; i++) b = sub_borrow(r[i], 0, b, &r[i]);
     r[0] -= (0 - b) & 38;
     for (int i = 0; i < 4; i++) h.v[i] = r[i];
+#endif
 }
 
 inline void fe_neg(fe64 &h, const fe64 &f) {

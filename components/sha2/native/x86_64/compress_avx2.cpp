@@ -232,6 +232,9 @@ KV_TARGET_AVX2 void compress_pairs_asm(uint64_t state[8], const uint8_t *in, siz
                      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
                        "xmm11", "xmm12", "memory", "cc");
     for (int i = 0; i < 8; i++) state[i] = st[i];
+    // The chaining value is secret where the message is (it completes the
+    // hash), like the words.
+    secure_zero(st, sizeof st);
     secure_zero(wk, sizeof wk);
     secure_zero(win, sizeof win);
     _mm256_zeroall();
