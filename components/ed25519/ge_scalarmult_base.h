@@ -8,6 +8,13 @@
 #include "common/secure_zero.h"
 #include "components/ed25519/ge.h"
 
+// No-alias qualifier (the compilers' common extension).
+#if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
+#define KV_RESTRICT __restrict
+#else
+#define KV_RESTRICT
+#endif
+
 namespace kv::ed25519 {
 
 // a = sum e[i] 16^i with -8 <= e[i] <= 8 (e[63] <= 8 needs a[31] <= 127).
@@ -26,9 +33,10 @@ inline void radix16_digits(int8_t e[64], const uint8_t a[32]) {
 }
 
 // t <- b row[b - 1] for a digit -8 <= b <= 8 (0 gives the identity), reading
-// all eight entries of the row.
+// all eight entries of the row. t and row never overlap (KV_RESTRICT lets
+// the compiler keep t in registers through the scan).
 template <class Fe>
-void select_row(GePrecomp<Fe> &t, const GePrecomp<Fe> row[8], int8_t b) {
+void select_row(GePrecomp<Fe> &KV_RESTRICT t, const GePrecomp<Fe> *KV_RESTRICT row, int8_t b) {
     const int32_t bi = b;
     const int32_t sign = bi >> 31;                 // -1 when b < 0, else 0
     const uint32_t babs = static_cast<uint32_t>((bi ^ sign) - sign);
