@@ -10,8 +10,11 @@ Shape of the code:
     of both blocks (two words of the first block in the low 128-bit lane, the
     same two words of the second block in the high lane); %[wk] receives
     W[t] + K[t] at 8 (4 (t/2) + 2 j + t % 2) for block j, and holds at 1280
-    onwards K[t], K[t+1] twice per 32 bytes for t = 16..79 (the caller's
-    copy, so that one register walks both).
+    onwards K[t], K[t+1] twice per 32 bytes for t = 16..79, then for
+    t = 0..15 (the caller's copy, so that one register walks both).
+  - Memory operands are only ever used whole (lea, or loaded as they are):
+    an offset written before one ("8+%[st]") breaks where the compiler
+    prints it as "(%reg)", as it does for over-aligned locals on Windows.
   - First block: rounds 0..63 in a loop of sixteen rounds, each loop carrying
     eight schedule steps (words t+16, t+17 of both blocks, one step per two
     rounds, one vector instruction after every third scalar one); rounds
@@ -132,8 +135,8 @@ def load_insns(j):
         f"vmovdqu {16 * j}(%[t1]), %%xmm8",
         f"vinserti128 $1, {128 + 16 * j}(%[t1]), %%ymm8, %%ymm8",
         f"vpshufb {ymm(12)}, %%ymm8, {ymm(j)}",
-        f"vpaddq {32 * j}+%[kt], {ymm(j)}, %%ymm8",
-        f"vmovdqa %%ymm8, {32 * j}+%[wk]",
+        f"vpaddq {2304 + 32 * j}(%[p]), {ymm(j)}, %%ymm8",
+        f"vmovdqa %%ymm8, {32 * j}(%[p])",
     ]
 
 
@@ -161,9 +164,9 @@ def rounds(t_from, t_to, block, base="(%[p])"):
 
 def feed_forward():
     """state += working variables; both stored back to %[st]."""
-    out = []
+    out = ["lea %[st], %[t0]"]
     for i, n in enumerate(STATE):
-        out += [f"add {8 * i}+%[st], {reg(n)}", f"mov {reg(n)}, {8 * i}+%[st]"]
+        out += [f"add {8 * i}(%[t0]), {reg(n)}", f"mov {reg(n)}, {8 * i}(%[t0])"]
     return out
 
 
@@ -171,9 +174,11 @@ def template():
     lines = []
     # Load the state; ymm11, ymm12 constants; the first pair is loaded by the
     # caller (window in %[win], W + K in %[wk]).
-    lines += [f"mov {8 * i}+%[st], {reg(n)}" for i, n in enumerate(STATE)]
+    lines += ["lea %[st], %[t0]"]
+    lines += [f"mov {8 * i}(%[t0]), {reg(n)}" for i, n in enumerate(STATE)]
     lines += ["vmovdqa %[rot8], %%ymm11", "vmovdqa %[bswap], %%ymm12"]
-    lines += [f"vmovdqa {32 * i}+%[win], {ymm(i)}" for i in range(8)]
+    lines += ["lea %[win], %[t0]"]
+    lines += [f"vmovdqa {32 * i}(%[t0]), {ymm(i)}" for i in range(8)]
     lines += ["2:"]  # pair loop
     # First block.
     lines += ["lea %[wk], %[p]", f"mov {reg('b')}, {reg('x0')}", f"xor {reg('c')}, {reg('x0')}"]
@@ -182,7 +187,7 @@ def template():
     for t in range(0, 16, 2):
         body += interleave(rounds(t, t + 2, 0), step_insns(t // 2), every=3)
     lines += body
-    lines += ["add $256, %[p]", "lea 1024+%[wk], %[t0]", f"cmp {reg('t0')}, %[p]", "jne 1b"]
+    lines += ["add $256, %[p]", "lea %[wk], %[t0]", "add $1024, %[t0]", f"cmp {reg('t0')}, %[p]", "jne 1b"]
     lines += rounds(0, 16, 0)
     lines += feed_forward()
     # Second block.
@@ -195,7 +200,7 @@ def template():
     lines += ["add $256, %[p]"]
     lines += ["4:", ".p2align 4", "3:"]
     lines += rounds(0, 16, 1)
-    lines += ["add $256, %[p]", "lea 1280+%[wk], %[t0]", f"cmp {reg('t0')}, %[p]", "jne 3b"]
+    lines += ["add $256, %[p]", "lea %[wk], %[t0]", "add $1280, %[t0]", f"cmp {reg('t0')}, %[p]", "jne 3b"]
     lines += feed_forward()
     lines += ["addq $256, %[next]", "cmpq $0, %[n]", "jne 2b"]
     return lines

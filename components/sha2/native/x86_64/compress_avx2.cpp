@@ -205,11 +205,13 @@ alignas(32) constexpr uint8_t kByteSwap[32] = {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 1
 // loaded here, the template loads each next one while it finishes the
 // current.
 KV_TARGET_AVX2 void compress_pairs_asm(uint64_t state[8], const uint8_t *in, size_t npairs) {
-    // wk: W + K of the pair, then K[t], K[t+1] twice for t = 16..79 (so that
-    // one register walks both). win: the first pair's words 0..15.
-    alignas(32) uint64_t wk[4 * 40 + 4 * 32];
+    // wk: W + K of the pair, then K[t], K[t+1] twice for t = 16..79 and for
+    // t = 0..15 (so that one register walks both). win: the first pair's
+    // words 0..15.
+    alignas(32) uint64_t wk[4 * 40 + 4 * 32 + 4 * 8];
     alignas(32) uint64_t win[4 * 8];
     std::memcpy(wk + 4 * 40, kKPairs.k[8], sizeof kKPairs.k[8] * 32);
+    std::memcpy(wk + 4 * 72, kKPairs.k[0], sizeof kKPairs.k[0] * 8);
     for (int j = 0; j < 8; j++) {
         const __m256i w = load_words(in, in + 128, j);
         _mm256_store_si256(reinterpret_cast<__m256i *>(win + 4 * j), w);
@@ -228,7 +230,7 @@ KV_TARGET_AVX2 void compress_pairs_asm(uint64_t state[8], const uint8_t *in, siz
                      : [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d), [e] "=&r"(e), [f] "=&r"(f),
                        [g] "=&r"(g), [h] "=&r"(h), [x0] "=&r"(x0), [x1] "=&r"(x1), [t0] "=&r"(t0), [t1] "=&r"(t1),
                        [p] "=&r"(p), [next] "+m"(next), [n] "+m"(npairs), [st] "+m"(st), [wk] "+m"(wk)
-                     : [win] "m"(win), [kt] "m"(kKPairs), [rot8] "m"(kRot8), [bswap] "m"(kByteSwap)
+                     : [win] "m"(win), [rot8] "m"(kRot8), [bswap] "m"(kByteSwap)
                      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
                        "xmm11", "xmm12", "memory", "cc");
     for (int i = 0; i < 8; i++) state[i] = st[i];
