@@ -20,13 +20,13 @@ void wnaf(int8_t naf[kNafDigits], const uint8_t s[32], int w) {
     // The bits of s at pos .. pos + w - 1 (zeros above bit 255).
     auto bits = [s, w](int pos) {
         uint32_t x = 0;
-        for (int i = (pos + w - 1) / 8; i >= pos / 8; i--) x = (x << 8) | (i < 32 ? s[i] : 0);
+        for (int i = (pos + w - 1) / 8; i >= pos / 8; i--) x = (x << 8) | (i < 32 ? uint32_t{s[i]} : 0u);
         return (x >> (pos % 8)) & ((1u << w) - 1);
     };
     for (int i = 0; i < kNafDigits; i++) naf[i] = 0;
     uint32_t carry = 0;
     for (int pos = 0; pos < kNafDigits;) {
-        const uint32_t bit = pos < 256 ? (s[pos / 8] >> (pos % 8)) & 1 : 0;
+        const uint32_t bit = pos < 256 ? (uint32_t{s[pos / 8]} >> (pos % 8)) & 1u : 0u;
         if (bit == carry) {
             pos++;
             continue;
