@@ -54,7 +54,8 @@
 //   KV_NO_VECTOR_TYPES  no GNU vector types (KV_HAVE_VECTOR_TYPES = 0):
 //                       kv_falcon_no_gnu_ext.
 //   KV_NO_GNU_ASM       no GNU inline assembly (KV_HAVE_GNU_ASM = 0):
-//                       test_common_no_gnu_asm (the value barrier and wipe).
+//                       test_common_no_gnu_asm (the value barrier and wipe),
+//                       test_ed25519_fe64_c (the four-limb field's C form).
 //   They are not KV_PORTABLE: that one removes the AVX2 kernels, these keep
 //   them and remove a compiler feature from the portable code.
 //

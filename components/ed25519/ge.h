@@ -7,7 +7,12 @@
 //   ge_p1p1    completed  ((X : Z), (Y : T)),    x = X/Z, y = Y/T
 //   ge_cached  (Y + X, Y - X, Z, 2 d T)          addend of a general addition
 //   ge_precomp (y + x, y - x, 2 d x y), Z = 1    affine addend (tables)
-// Plus the component's named operations on points and encodings.
+// The group law is written once over the field representation (templates on
+// Fe: fe, five 51-bit limbs, on the portable path; fe64, four 64-bit limbs,
+// on the BMI2/ADX path, native/x86_64/fe64.h), whose operations share their
+// names; ge_p2 etc. are the portable instances. Plus the component's named
+// operations on points and encodings, each a dispatcher between a portable
+// and an x86-64 twin (native/x86_64/kernels.h).
 #pragma once
 #include <cstdint>
 
@@ -18,11 +23,25 @@ namespace kv::ed25519 {
 // d, 2 d and sqrt(-1) as fe constants: kD, kD2, kSqrtM1.
 #include "components/ed25519/constants.inc"
 
-struct ge_p2 { fe X, Y, Z; };
-struct ge_p3 { fe X, Y, Z, T; };
-struct ge_p1p1 { fe X, Y, Z, T; };
-struct ge_cached { fe YplusX, YminusX, Z, T2d; };
-struct ge_precomp { fe yplusx, yminusx, xy2d; };
+template <class Fe> struct GeP2 { Fe X, Y, Z; };
+template <class Fe> struct GeP3 { Fe X, Y, Z, T; };
+template <class Fe> struct GeP1P1 { Fe X, Y, Z, T; };
+template <class Fe> struct GeCached { Fe YplusX, YminusX, Z, T2d; };
+template <class Fe> struct GePrecomp { Fe yplusx, yminusx, xy2d; };
+
+using ge_p2 = GeP2<fe>;
+using ge_p3 = GeP3<fe>;
+using ge_p1p1 = GeP1P1<fe>;
+using ge_cached = GeCached<fe>;
+using ge_precomp = GePrecomp<fe>;
+
+// The curve constants in each representation.
+template <class Fe> struct Curve;
+template <> struct Curve<fe> {
+    static constexpr const fe &d = kD;
+    static constexpr const fe &d2 = kD2;
+    static constexpr const fe &sqrtm1 = kSqrtM1;
+};
 
 // ---- named operations ------------------------------------------------------
 
@@ -44,39 +63,50 @@ void ge_double_scalarmult_vartime(ge_p2 *r, const uint8_t a[32], const ge_p3 *A,
 void ge_tobytes(uint8_t s[32], const ge_p2 *h);
 void ge_p3_tobytes(uint8_t s[32], const ge_p3 *h);
 
+// The portable twins of the operations above (the dispatchers choose
+// between these and the x86-64 ones).
+void ge_scalarmult_base_portable(ge_p3 *h, const uint8_t a[32]);
+void ge_double_scalarmult_vartime_portable(ge_p2 *r, const uint8_t a[32], const ge_p3 *A, const uint8_t b[32]);
+[[nodiscard]] int ge_frombytes_negate_vartime_portable(ge_p3 *h, const uint8_t s[32]);
+void ge_tobytes_portable(uint8_t s[32], const ge_p2 *h);
+
 // ---- group law, shared by the operations above ----------------------------
 
-inline void ge_p2_0(ge_p2 &h) { fe_0(h.X); fe_1(h.Y); fe_1(h.Z); }
-inline void ge_p3_0(ge_p3 &h) { fe_0(h.X); fe_1(h.Y); fe_1(h.Z); fe_0(h.T); }
-inline void ge_precomp_0(ge_precomp &h) { fe_1(h.yplusx); fe_1(h.yminusx); fe_0(h.xy2d); }
+template <class Fe> inline void ge_p2_0(GeP2<Fe> &h) { fe_0(h.X); fe_1(h.Y); fe_1(h.Z); }
+template <class Fe> inline void ge_p3_0(GeP3<Fe> &h) { fe_0(h.X); fe_1(h.Y); fe_1(h.Z); fe_0(h.T); }
+template <class Fe> inline void ge_precomp_0(GePrecomp<Fe> &h) { fe_1(h.yplusx); fe_1(h.yminusx); fe_0(h.xy2d); }
 
-inline void ge_p1p1_to_p2(ge_p2 &r, const ge_p1p1 &p) {
+template <class Fe>
+inline void ge_p1p1_to_p2(GeP2<Fe> &r, const GeP1P1<Fe> &p) {
     fe_mul(r.X, p.X, p.T);
     fe_mul(r.Y, p.Y, p.Z);
     fe_mul(r.Z, p.Z, p.T);
 }
 
-inline void ge_p1p1_to_p3(ge_p3 &r, const ge_p1p1 &p) {
+template <class Fe>
+inline void ge_p1p1_to_p3(GeP3<Fe> &r, const GeP1P1<Fe> &p) {
     fe_mul(r.X, p.X, p.T);
     fe_mul(r.Y, p.Y, p.Z);
     fe_mul(r.Z, p.Z, p.T);
     fe_mul(r.T, p.X, p.Y);
 }
 
-inline void ge_p3_to_p2(ge_p2 &r, const ge_p3 &p) { r.X = p.X; r.Y = p.Y; r.Z = p.Z; }
+template <class Fe> inline void ge_p3_to_p2(GeP2<Fe> &r, const GeP3<Fe> &p) { r.X = p.X; r.Y = p.Y; r.Z = p.Z; }
 
-inline void ge_p3_to_cached(ge_cached &r, const ge_p3 &p) {
+template <class Fe>
+inline void ge_p3_to_cached(GeCached<Fe> &r, const GeP3<Fe> &p) {
     fe_add(r.YplusX, p.Y, p.X);
     fe_sub(r.YminusX, p.Y, p.X);
     r.Z = p.Z;
-    fe_mul(r.T2d, p.T, kD2);
+    fe_mul(r.T2d, p.T, Curve<Fe>::d2);
 }
 
 // r = 2 p (doubling for a = -1, RFC 8032 section 5.1.4):
 //   A = X^2, B = Y^2, C = 2 Z^2, H = A + B, E = H - (X + Y)^2, G = A - B,
 //   F = C + G; result (E : H), (G : F) in completed form.
-inline void ge_p2_dbl(ge_p1p1 &r, const ge_p2 &p) {
-    fe a, b, c, s;
+template <class Fe>
+inline void ge_p2_dbl(GeP1P1<Fe> &r, const GeP2<Fe> &p) {
+    Fe a, b, c, s;
     fe_sq(a, p.X);
     fe_sq(b, p.Y);
     fe_sq2(c, p.Z);
@@ -88,8 +118,9 @@ inline void ge_p2_dbl(ge_p1p1 &r, const ge_p2 &p) {
     fe_add(r.T, c, r.Z);   // F
 }
 
-inline void ge_p3_dbl(ge_p1p1 &r, const ge_p3 &p) {
-    ge_p2 q;
+template <class Fe>
+inline void ge_p3_dbl(GeP1P1<Fe> &r, const GeP3<Fe> &p) {
+    GeP2<Fe> q;
     ge_p3_to_p2(q, p);
     ge_p2_dbl(r, q);
 }
@@ -99,8 +130,9 @@ inline void ge_p3_dbl(ge_p1p1 &r, const ge_p3 &p) {
 //   E = B - A, F = D - C, G = D + C, H = B + A; result (E : F), (H : G)
 //   stored as X = E, Y = H, Z = G, T = F. Subtraction swaps Y2 + X2 with
 //   Y2 - X2 and negates 2d T2.
-inline void ge_add(ge_p1p1 &r, const ge_p3 &p, const ge_cached &q) {
-    fe s, d, a, b, c, zz;
+template <class Fe>
+inline void ge_add(GeP1P1<Fe> &r, const GeP3<Fe> &p, const GeCached<Fe> &q) {
+    Fe s, d, a, b, c, zz;
     fe_add(s, p.Y, p.X);
     fe_sub(d, p.Y, p.X);
     fe_mul(a, d, q.YminusX);
@@ -114,8 +146,9 @@ inline void ge_add(ge_p1p1 &r, const ge_p3 &p, const ge_cached &q) {
     fe_sub(r.T, zz, c);
 }
 
-inline void ge_sub(ge_p1p1 &r, const ge_p3 &p, const ge_cached &q) {
-    fe s, d, a, b, c, zz;
+template <class Fe>
+inline void ge_sub(GeP1P1<Fe> &r, const GeP3<Fe> &p, const GeCached<Fe> &q) {
+    Fe s, d, a, b, c, zz;
     fe_add(s, p.Y, p.X);
     fe_sub(d, p.Y, p.X);
     fe_mul(a, d, q.YplusX);
@@ -130,8 +163,9 @@ inline void ge_sub(ge_p1p1 &r, const ge_p3 &p, const ge_cached &q) {
 }
 
 // The same with an affine addend (Z2 = 1, so D = 2 Z1).
-inline void ge_madd(ge_p1p1 &r, const ge_p3 &p, const ge_precomp &q) {
-    fe s, d, a, b, c, zz;
+template <class Fe>
+inline void ge_madd(GeP1P1<Fe> &r, const GeP3<Fe> &p, const GePrecomp<Fe> &q) {
+    Fe s, d, a, b, c, zz;
     fe_add(s, p.Y, p.X);
     fe_sub(d, p.Y, p.X);
     fe_mul(a, d, q.yminusx);
@@ -144,8 +178,9 @@ inline void ge_madd(ge_p1p1 &r, const ge_p3 &p, const ge_precomp &q) {
     fe_sub(r.T, zz, c);
 }
 
-inline void ge_msub(ge_p1p1 &r, const ge_p3 &p, const ge_precomp &q) {
-    fe s, d, a, b, c, zz;
+template <class Fe>
+inline void ge_msub(GeP1P1<Fe> &r, const GeP3<Fe> &p, const GePrecomp<Fe> &q) {
+    Fe s, d, a, b, c, zz;
     fe_add(s, p.Y, p.X);
     fe_sub(d, p.Y, p.X);
     fe_mul(a, d, q.yplusx);

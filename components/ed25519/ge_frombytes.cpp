@@ -1,44 +1,18 @@
-// Point decoding (RFC 8032 section 5.1.3) returning the negated point, for
-// verification. Differences from the RFC's strict decoding, on purpose: y is
-// used modulo p without checking y < p, and x = 0 is accepted with either
-// sign bit. Variable time; public keys only.
-#include "components/ed25519/ge.h"
+// Point decoding (ge_frombytes.h) on the portable representation, and the
+// dispatcher between it and the x86-64 twin.
+#include "components/ed25519/ge_frombytes.h"
+
+#include "components/ed25519/native/x86_64/kernels.h"
 
 namespace kv::ed25519 {
 
+int ge_frombytes_negate_vartime_portable(ge_p3 *h, const uint8_t s[32]) { return frombytes_negate_vartime(*h, s); }
+
 int ge_frombytes_negate_vartime(ge_p3 *h, const uint8_t s[32]) {
-    fe u, v, v3, vxx, check, one;
-    fe_1(one);
-    fe_frombytes(h->Y, s);
-    fe_1(h->Z);
-    // x^2 = u / v with u = y^2 - 1, v = d y^2 + 1.
-    fe_sq(u, h->Y);
-    fe_mul(v, u, kD);
-    fe_sub(u, u, one);
-    fe_add(v, v, one);
-    // Candidate root x = u v^3 (u v^7)^((p - 5) / 8).
-    fe_sq(v3, v);
-    fe_mul(v3, v3, v);        // v^3
-    fe_sq(h->X, v3);
-    fe_mul(h->X, h->X, v);    // v^7
-    fe_mul(h->X, h->X, u);    // u v^7
-    fe_pow22523(h->X, h->X);
-    fe_mul(h->X, h->X, v3);
-    fe_mul(h->X, h->X, u);
-    // v x^2 = u: x is a root; v x^2 = -u: x sqrt(-1) is; otherwise none.
-    fe_sq(vxx, h->X);
-    fe_mul(vxx, vxx, v);
-    fe_sub(check, vxx, u);
-    if (!fe_iszero(check)) {
-        fe_add(check, vxx, u);
-        if (!fe_iszero(check)) return -1;
-        fe_mul(h->X, h->X, kSqrtM1);
-    }
-    // Pick the root whose parity differs from the sign bit: that is -x of
-    // the encoded point (x = 0 stays 0 whatever the sign bit).
-    if (fe_isnegative(h->X) == (s[31] >> 7)) fe_neg(h->X, h->X);
-    fe_mul(h->T, h->X, h->Y);
-    return 0;
+#if KV_HAVE_AVX2_KERNELS
+    if (use_bmi2_adx()) return ge_frombytes_negate_vartime_bmi2(h, s);
+#endif
+    return ge_frombytes_negate_vartime_portable(h, s);
 }
 
 }  // namespace kv::ed25519

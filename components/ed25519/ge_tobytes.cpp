@@ -1,27 +1,25 @@
-// Point encoding (RFC 8032 section 5.1.2): y in little-endian order with the
-// parity of x in bit 255.
-#include "common/secure_zero.h"
-#include "components/ed25519/ge.h"
+// Point encoding (ge_tobytes.h) on the portable representation, and the
+// dispatcher between it and the x86-64 twin.
+#include "components/ed25519/ge_tobytes.h"
+
+#include "components/ed25519/native/x86_64/kernels.h"
 
 namespace kv::ed25519 {
-namespace {
 
-void encode(uint8_t s[32], const fe &X, const fe &Y, const fe &Z) {
-    fe recip, x, y;
-    fe_invert(recip, Z);
-    fe_mul(x, X, recip);
-    fe_mul(y, Y, recip);
-    fe_tobytes(s, y);
-    s[31] ^= static_cast<uint8_t>(fe_isnegative(x) << 7);
-    secure_zero(&recip, sizeof recip);
-    secure_zero(&x, sizeof x);
-    secure_zero(&y, sizeof y);
+void ge_tobytes_portable(uint8_t s[32], const ge_p2 *h) { encode_point(s, h->X, h->Y, h->Z); }
+
+void ge_tobytes(uint8_t s[32], const ge_p2 *h) {
+#if KV_HAVE_AVX2_KERNELS
+    if (use_bmi2_adx()) return ge_tobytes_bmi2(s, h);
+#endif
+    ge_tobytes_portable(s, h);
 }
 
-}  // namespace
-
-void ge_tobytes(uint8_t s[32], const ge_p2 *h) { encode(s, h->X, h->Y, h->Z); }
-
-void ge_p3_tobytes(uint8_t s[32], const ge_p3 *h) { encode(s, h->X, h->Y, h->Z); }
+void ge_p3_tobytes(uint8_t s[32], const ge_p3 *h) {
+    ge_p2 p;
+    ge_p3_to_p2(p, *h);
+    ge_tobytes(s, &p);
+    secure_zero(&p, sizeof p);
+}
 
 }  // namespace kv::ed25519

@@ -19,6 +19,8 @@ SOURCE_DIRS = ["adapters", "bench", "common", "components", "fuzz", "module", "p
 # standard library, what may differ between runs: (pattern, replacement) applied to both sides).
 GENERATORS = [
     ("components/sha2/gen_constants.py", "file", ["components/sha2/sha512_constants.inc"], [], None),
+    ("components/sha2/gen_compress_avx2.py", "file", ["components/sha2/native/x86_64/compress_avx2_asm.inc"], [],
+     None),
     ("components/ed25519/gen_tables.py", "dir",
      ["components/ed25519/constants.inc", "components/ed25519/base_tables.inc"], [], None),
     ("components/falcon/gen_fft_roots.py", "file", ["components/falcon/fft_roots.inc"], ["mpmath"], None),

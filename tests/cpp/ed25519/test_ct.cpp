@@ -7,15 +7,42 @@
 // compiled into this executable by kv_add_ct_test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "adapters/ed25519_api.h"
+#include "common/cpu.h"
 #include "common/ctgrind.h"
 #include "common/sign_api.h"
+#include "components/ed25519/native/x86_64/kernels.h"
+
+#if defined(KV_CTGRIND) && KV_HAVE_AVX2_KERNELS
+#include <valgrind/valgrind.h>
+#endif
 
 namespace {
 
+// Under valgrind, which runs adcx/adox but hides ADX from cpuid, the
+// processor's BMI2 is taken as enough, so that the x86-64 kernels are the
+// ones checked (the run with --kv-portable checks the portable path). The
+// test states which path it checks and fails if it is not the one expected.
+void choose_path() {
+#if KV_HAVE_AVX2_KERNELS
+#if defined(KV_CTGRIND)
+    if (RUNNING_ON_VALGRIND) kv::ed25519::assume_adx_for_testing(true);
+#endif
+    const bool bmi2 = kv::ed25519::use_bmi2_adx();
+    std::printf("Ed25519 kernels checked: %s\n", bmi2 ? "BMI2/ADX" : "portable");
+#if defined(KV_CTGRIND)
+    if (RUNNING_ON_VALGRIND) {
+        EXPECT_EQ(bmi2, kv::cpu::use_avx2());
+    }
+#endif
+#endif
+}
+
 TEST(Ed25519ConstantTime, KeygenAndSignOnSecretSeed) {
+    choose_path();
     for (int trial = 0; trial < 3; trial++) {
         uint8_t pk[32], sk[64], sig[64], m[100];
         for (int i = 0; i < 32; i++) sk[i] = static_cast<uint8_t>(i * 29 + trial);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/ed25519/ed25519.h"
+#include "components/ed25519/ge_double_scalarmult.h"
 #include "tests/cpp/ed25519/bigmodel.h"
 #include "tests/cpp/common/hex.h"
 
@@ -194,6 +195,46 @@ TEST(Group, DecodingRules) {
         ge_p3_tobytes(enc, &h);
         enc[31] ^= 0x80;
         ASSERT_EQ(hex(enc, 32), hex(a.data(), 32));
+    }
+}
+
+// The width-w NAF of the double multiplication (w = 5 for A, 8 for B):
+// digits odd and below 2^(w-1) in size, at most one non-zero digit in any w
+// consecutive ones, and sum naf[i] 2^i = s, on zero, one, every single bit,
+// all ones, alternating bits, runs that carry past bit 255, random scalars.
+TEST(Naf, DigitsHaveTheirWidthAndReconstructTheScalar) {
+    std::vector<std::vector<uint8_t>> in = {std::vector<uint8_t>(32, 0), std::vector<uint8_t>(32, 0xff),
+                                            std::vector<uint8_t>(32, 0x55), std::vector<uint8_t>(32, 0xaa)};
+    in[0][0] = 1;
+    for (int bit = 0; bit < 256; bit++) {
+        std::vector<uint8_t> b(32, 0);
+        b[bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+        in.push_back(b);
+    }
+    std::mt19937_64 rng(257);
+    for (int i = 0; i < 200; i++) {
+        std::vector<uint8_t> b(32);
+        for (auto &x : b) x = static_cast<uint8_t>(rng());
+        in.push_back(b);
+    }
+    for (int w : {5, 8}) {
+        for (const auto &sc : in) {
+            int8_t naf[kNafDigits];
+            wnaf(naf, sc.data(), w);
+            Big pos, neg;
+            int last = -w;
+            for (int i = 0; i < kNafDigits; i++) {
+                if (naf[i] == 0) continue;
+                ASSERT_EQ(naf[i] & 1, 1) << "digit " << i;
+                ASSERT_LT(naf[i] < 0 ? -naf[i] : naf[i], 1 << (w - 1)) << "digit " << i;
+                ASSERT_GE(i - last, w) << "digits " << last << " and " << i;
+                last = i;
+                const Big term = big_mul(big_small(static_cast<uint64_t>(naf[i] < 0 ? -naf[i] : naf[i])), big_pow2(i));
+                if (naf[i] > 0) pos = big_add(pos, term);
+                else neg = big_add(neg, term);
+            }
+            ASSERT_EQ(big_sub(pos, neg), big_from_le(sc.data(), 32)) << "w " << w << " " << hex(sc.data(), 32);
+        }
     }
 }
 
