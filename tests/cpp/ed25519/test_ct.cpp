@@ -41,21 +41,26 @@ void choose_path() {
 #endif
 }
 
+// Messages of 100 bytes (the nonce hash prefix || M ends in single blocks)
+// and of 600 (it also runs whole pairs of blocks through SHA-512's
+// assembly), so that both forms of the compression see secret input.
 TEST(Ed25519ConstantTime, KeygenAndSignOnSecretSeed) {
     choose_path();
-    for (int trial = 0; trial < 3; trial++) {
-        uint8_t pk[32], sk[64], sig[64], m[100];
-        for (int i = 0; i < 32; i++) sk[i] = static_cast<uint8_t>(i * 29 + trial);
-        for (int i = 0; i < 100; i++) m[i] = static_cast<uint8_t>(i + trial);
-        KV_SECRET(sk, 32);
-        kv::ed25519::keypair_from_seed(pk, sk);
-        KV_PUBLIC(pk, 32);       // the public key is public by definition
-        KV_PUBLIC(sk + 32, 32);  // the copy of it in the secret key
-        size_t siglen = 0;
-        ASSERT_EQ(ed25519_crypto_sign_signature(sig, &siglen, m, sizeof m, sk), 0);
-        KV_PUBLIC(sig, 64);  // the signature is published
-        KV_PUBLIC(sk, 32);
-        EXPECT_EQ(ed25519_crypto_sign_verify(sig, 64, m, sizeof m, pk), 0);
+    for (size_t mlen : {size_t{100}, size_t{600}}) {
+        for (int trial = 0; trial < 3; trial++) {
+            uint8_t pk[32], sk[64], sig[64], m[600];
+            for (int i = 0; i < 32; i++) sk[i] = static_cast<uint8_t>(i * 29 + trial);
+            for (size_t i = 0; i < mlen; i++) m[i] = static_cast<uint8_t>(i + trial);
+            KV_SECRET(sk, 32);
+            kv::ed25519::keypair_from_seed(pk, sk);
+            KV_PUBLIC(pk, 32);       // the public key is public by definition
+            KV_PUBLIC(sk + 32, 32);  // the copy of it in the secret key
+            size_t siglen = 0;
+            ASSERT_EQ(ed25519_crypto_sign_signature(sig, &siglen, m, mlen, sk), 0);
+            KV_PUBLIC(sig, 64);  // the signature is published
+            KV_PUBLIC(sk, 32);
+            EXPECT_EQ(ed25519_crypto_sign_verify(sig, 64, m, mlen, pk), 0);
+        }
     }
 }
 
