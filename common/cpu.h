@@ -21,6 +21,16 @@
 #define KV_TARGET_AVX2
 #endif
 
+// The bodies a kernel compiles into itself (a twin built from the same source
+// as its portable sibling, a transform's layers): always inlined, so that
+// each copy is compiled for its caller's instruction set and keeps its
+// operands in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define KV_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define KV_ALWAYS_INLINE __forceinline
+#endif
+
 namespace kv::cpu {
 
 // True when the AVX2 kernels may run: the processor has AVX2, BMI1, BMI2 and
