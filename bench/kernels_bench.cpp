@@ -127,8 +127,8 @@ int main(int argc, char **argv) {
     }
     int32_t a[256];
     for (int i = 0; i < 256; i++) a[i] = i * 1000;
-    compare("ML-DSA NTT", 20000, [&] { kv::mldsa::ntt_kernel(a); for (auto &c : a) c %= 8380417; });
-    compare("ML-DSA inverse NTT", 20000, [&] { kv::mldsa::invntt_kernel(a); });
+    compare("ML-DSA NTT", 20000, [&] { kv::mldsa::ntt(a); for (auto &c : a) c %= 8380417; });
+    compare("ML-DSA inverse NTT", 20000, [&] { kv::mldsa::invntt(a); });
     mldsa<kv::mldsa::ML_DSA_44>("ML-DSA-44");
     mldsa<kv::mldsa::ML_DSA_65>("ML-DSA-65");
     mldsa<kv::mldsa::ML_DSA_87>("ML-DSA-87");

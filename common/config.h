@@ -113,6 +113,17 @@
 // GNU inline assembly: the optimisation barriers (common/ct.h,
 // common/secure_zero.h) and the four-way Keccak rounds; else volatile
 // accesses and intrinsics.
+
+// The bodies a kernel compiles into itself (a twin built from the same source
+// as its portable sibling, a transform's layers): always inlined, so that
+// each copy is compiled for its caller's instruction set and keeps its
+// operands in registers.
+#if KV_GNU_C
+#define KV_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define KV_ALWAYS_INLINE __forceinline
+#endif
+
 #if KV_GNU_C && !defined(KV_NO_GNU_ASM)
 #define KV_HAVE_GNU_ASM 1
 #else

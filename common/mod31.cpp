@@ -1,10 +1,10 @@
 // Twiddle tables, NTT and pointwise products modulo a 31-bit prime: the
-// portable kernels and the entry points that choose between them and their
-// AVX2 twins (declared in common/mod31.h).
+// portable twins and the dispatchers that choose between them and the AVX2
+// twins (common/native/x86_64/kernels.h).
 #include "common/mod31.h"
 
 #include "common/cpu.h"
-#include "common/native/x86_64/mod31_kernels.h"
+#include "common/native/x86_64/kernels.h"
 
 namespace kv::mod31 {
 

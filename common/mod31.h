@@ -4,11 +4,12 @@
 // transform over Z_p[x]/(x^n + 1) for n = 2^logn <= 1024. Everything is
 // constant time (no branch or index on values).
 //
-// Kernel entry points: ntt(), intt(), mul_pointwise() and mul_scalar() choose
-// the AVX2 kernels (common/native/x86_64/) where the processor has them and
-// the portable twins (the *_portable functions, bit-identical) otherwise; they take the twiddle table as an
-// argument, so callers keep tables where they like (HAWK: compile-time tables;
-// NTRU solver: built in its scratch area for each of many primes).
+// Dispatched operations: ntt(), intt(), mul_pointwise() and mul_scalar()
+// choose the AVX2 twins where the processor has them and the portable twins
+// otherwise (bit-identical; both declared in common/native/x86_64/kernels.h).
+// They take the twiddle table as an argument, so callers keep tables where
+// they like (HAWK: compile-time tables; NTRU solver: built in its scratch
+// area for each of many primes).
 //
 // Twiddle table layout: gm[k] = zeta^rev(k) R and igm[k] = zeta^-rev(k) R
 // (Montgomery form) for k < 2^L, where zeta is a primitive 2^(L+1)-th root of
@@ -20,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/pow_mod.h"
+
 namespace kv::mod31 {
 
 // A prime and its Montgomery constants.
@@ -29,17 +32,6 @@ struct Prime {
     uint32_t r2;   // 2^64 mod p: mmul(x, r2) is x in Montgomery form
     uint32_t one;  // 2^32 mod p: 1 in Montgomery form
 };
-
-constexpr uint32_t pow_mod(uint64_t b, uint64_t e, uint32_t p) {
-    uint64_t r = 1;
-    b %= p;
-    while (e != 0) {
-        if ((e & 1) != 0) r = r * b % p;
-        b = b * b % p;
-        e >>= 1;
-    }
-    return static_cast<uint32_t>(r);
-}
 
 constexpr Prime make_prime(uint32_t p) {
     uint32_t y = 1;  // 1/p mod 2^32 by Newton iteration
@@ -95,11 +87,5 @@ void intt(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m);
 void mul_pointwise(uint32_t *a, const uint32_t *b, size_t count, const Prime &m);
 // a[i] <- mmul(a[i], b) for i < count.
 void mul_scalar(uint32_t *a, uint32_t b, size_t count, const Prime &m);
-
-// The portable twins of the four kernels (always available; the tests compare).
-void ntt_portable(uint32_t *a, unsigned logn, const uint32_t *gm, const Prime &m);
-void intt_portable(uint32_t *a, unsigned logn, const uint32_t *igm, const Prime &m);
-void mul_pointwise_portable(uint32_t *a, const uint32_t *b, size_t count, const Prime &m);
-void mul_scalar_portable(uint32_t *a, uint32_t b, size_t count, const Prime &m);
 
 }  // namespace kv::mod31

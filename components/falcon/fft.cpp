@@ -3,16 +3,8 @@
 #include "components/falcon/fft.h"
 
 #include "common/cpu.h"
-
-// fft and ifft have an AVX2 twin: the same loops compiled for wider vectors
-// (the same IEEE-754 operations in the same order, so the same results).
-#if KV_HAVE_AVX2_KERNELS && KV_GNU_C
-#define KV_FFT_AVX2 1
-#define KV_FFT_INLINE static inline __attribute__((always_inline))
-#else
-#define KV_FFT_AVX2 0
-#define KV_FFT_INLINE static inline
-#endif
+#include "components/falcon/fft_body.h"
+#include "components/falcon/native/x86_64/kernels.h"
 
 namespace kv::falcon {
 
@@ -31,79 +23,21 @@ inline void cmul(double &re, double &im, double bre, double bim) {
 
 }  // namespace
 
-// The first split, modulo x^(n/2) - i and its conjugate, is free: a_k =
-// f_k + i f_(k+n/2) is already in place. Then node m+i of each level maps
-// (a_lo, a_hi) to (a_lo + s a_hi, a_lo - s a_hi).
-KV_FFT_INLINE void fft_body(double *f, unsigned logn) {
-    const size_t hn = size_t{1} << logn >> 1;
-    size_t t = hn;
-    for (size_t m = 1; m < hn; m <<= 1) {
-        const size_t ht = t >> 1;
-        for (size_t i = 0; i < m; i++) {
-            const double sre = FFT_ROOTS[m + i].re, sim = FFT_ROOTS[m + i].im;
-            const size_t j1 = i * t;
-            double *re = f + j1, *im = f + j1 + hn;
-            for (size_t j = 0; j < ht; j++) {
-                double xr = re[j], xi = im[j];
-                double yr = re[j + ht] * sre - im[j + ht] * sim;
-                double yi = re[j + ht] * sim + im[j + ht] * sre;
-                re[j] = xr + yr;
-                im[j] = xi + yi;
-                re[j + ht] = xr - yr;
-                im[j + ht] = xi - yi;
-            }
-        }
-        t = ht;
-    }
-}
-
-// Each level maps (x, y) to (x + y, (x - y) conj(s)) = 2 (a_lo, a_hi); the
-// factors of 2 are removed at the end (an exact scaling by a power of two).
-KV_FFT_INLINE void ifft_body(double *f, unsigned logn) {
-    const size_t hn = size_t{1} << logn >> 1;
-    size_t t = 2;
-    for (size_t m = hn >> 1; m >= 1; m >>= 1) {
-        const size_t ht = t >> 1;
-        for (size_t i = 0; i < m; i++) {
-            const double sre = FFT_ROOTS[m + i].re, sim = -FFT_ROOTS[m + i].im;
-            const size_t j1 = i * t;
-            double *re = f + j1, *im = f + j1 + hn;
-            for (size_t j = 0; j < ht; j++) {
-                double xr = re[j], xi = im[j];
-                double yr = re[j + ht], yi = im[j + ht];
-                re[j] = xr + yr;
-                im[j] = xi + yi;
-                double dr = xr - yr, di = xi - yi;
-                re[j + ht] = dr * sre - di * sim;
-                im[j + ht] = dr * sim + di * sre;
-            }
-        }
-        t <<= 1;
-    }
-    if (hn > 1) {
-        const double scale = 1.0 / static_cast<double>(hn);
-        const size_t n = hn << 1;
-        for (size_t j = 0; j < n; j++) f[j] *= scale;
-    }
-}
-
-#if KV_FFT_AVX2
-KV_TARGET_AVX2 static void fft_avx2(double *f, unsigned logn) { fft_body(f, logn); }
-KV_TARGET_AVX2 static void ifft_avx2(double *f, unsigned logn) { ifft_body(f, logn); }
-#endif
+void fft_portable(double *f, unsigned logn) { fft_body(f, logn); }
+void ifft_portable(double *f, unsigned logn) { ifft_body(f, logn); }
 
 void fft(double *f, unsigned logn) {
-#if KV_FFT_AVX2
+#if KV_HAVE_AVX2_KERNELS
     if (cpu::use_avx2()) return fft_avx2(f, logn);
 #endif
-    fft_body(f, logn);
+    fft_portable(f, logn);
 }
 
 void ifft(double *f, unsigned logn) {
-#if KV_FFT_AVX2
+#if KV_HAVE_AVX2_KERNELS
     if (cpu::use_avx2()) return ifft_avx2(f, logn);
 #endif
-    ifft_body(f, logn);
+    ifft_portable(f, logn);
 }
 
 // Leaves 2k and 2k+1 hold f(s) and f(-s) with s the twiddle of node qn + k;

@@ -22,9 +22,11 @@ struct Complex {
 // Twiddle of node k of the split tree, k = 1..511.
 extern const Complex FFT_ROOTS[512];
 
-// In place: coefficients of f (n doubles) -> FFT representation.
+// In place: coefficients of f (n doubles) -> FFT representation. Chooses
+// the AVX2 twin where the processor has it, the portable twin otherwise
+// (identical results; native/x86_64/kernels.h).
 void fft(double *f, unsigned logn);
-// In place: FFT representation -> coefficients.
+// In place: FFT representation -> coefficients (dispatched likewise).
 void ifft(double *f, unsigned logn);
 
 // splitfft: f (degree n) -> f0, f1 (degree n/2 each) with f = f0(x^2) + x f1(x^2).

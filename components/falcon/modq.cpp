@@ -1,148 +1,52 @@
-// NTT modulo q = 12289 (Falcon specification v1.2, section 4.2.2) and the
-// key computations built on it.
+// The key computations modulo q = 12289 (components/falcon/modq.h), and the
+// arithmetic of common/modq16.h instantiated for q.
 #include "components/falcon/modq.h"
 
-#include <array>
-
+#include "common/modq16_impl.h"
 #include "common/secure_zero.h"
-#include "components/falcon/params.h"
+
+KV_MODQ16_INSTANTIATE(kv::falcon::Zq)
 
 namespace kv::falcon {
 
 namespace {
 
-// A constant divisor: the compiler turns % into multiplications and shifts.
-inline uint32_t mulq(uint32_t a, uint32_t b) { return (a * b) % Q; }
-inline uint32_t addq(uint32_t a, uint32_t b) {
-    uint32_t d = a + b - Q;
-    return d + (Q & (0u - (d >> 31)));
-}
-inline uint32_t subq(uint32_t a, uint32_t b) {
-    uint32_t d = a - b;
-    return d + (Q & (0u - (d >> 31)));
-}
-
-constexpr uint32_t powq(uint32_t b, uint32_t e) {
-    uint32_t r = 1;
-    while (e) {
-        if (e & 1) r = r * b % Q;
-        b = b * b % Q;
-        e >>= 1;
-    }
-    return r;
-}
-
-// 7 is a primitive 2048-th root of unity modulo q: psi^1024 = -1.
-constexpr uint32_t PSI = 7;
-static_assert(powq(PSI, 1024) == Q - 1);
-
-// Split tree as for the FFT: node 1 reduces x^n + 1 = x^n - psi^1024; node k
-// with twiddle psi^e_k has children with e_2k = e_k / 2 and
-// e_2k+1 = e_k / 2 + 512 (the two square roots of psi^e_k). One table serves
-// every degree up to 1024.
-struct Tables {
-    std::array<uint16_t, 1024> root{};
-    std::array<uint16_t, 1024> iroot{};
-};
-constexpr Tables make_tables() {
-    Tables t;
-    std::array<uint32_t, 1024> e{};
-    e[1] = 512;
-    for (size_t k = 2; k < 1024; k++) e[k] = e[k >> 1] / 2 + ((k & 1) ? 512 : 0);
-    for (size_t k = 1; k < 1024; k++) {
-        t.root[k] = static_cast<uint16_t>(powq(PSI, e[k]));
-        t.iroot[k] = static_cast<uint16_t>(powq(PSI, 2048 - e[k]));
-    }
-    return t;
-}
-constexpr Tables T = make_tables();
-
-// x^(q-2) = 1/x for x != 0 (and 0 for x = 0); the exponent is public.
-inline uint32_t invq(uint32_t x) {
-    uint32_t r = 1, b = x;
-    for (uint32_t e = Q - 2; e; e >>= 1) {
-        if (e & 1) r = mulq(r, b);
-        b = mulq(b, b);
-    }
-    return r;
-}
-
-// In place a[j] <- 1/a[j] for all j (Montgomery's simultaneous inversion:
-// one exponentiation and 3(n-1) products). Returns 1 when some a[j] was zero
-// (a is then garbage), else 0. pre: n uint16_t of scratch.
-uint32_t batch_invq(uint16_t *a, size_t n, uint16_t *pre) {
-    uint32_t acc = 1, zero = 0;
+// In place a[j] <- R^2 / a[j], the Montgomery inverse (mmul(a, a^-1) = R),
+// for all j: Montgomery's simultaneous inversion, one exponentiation and
+// 3(n-1) products. Returns 1 when some a[j] was zero (a is then garbage),
+// else 0. pre: n uint16_t of scratch.
+uint32_t batch_inverse(uint16_t *a, size_t n, uint16_t *pre) {
+    uint32_t acc = Zq::r, zero = 0;  // Montgomery form of 1
     for (size_t j = 0; j < n; j++) {
         zero |= (static_cast<uint32_t>(a[j]) - 1) >> 31;
         pre[j] = static_cast<uint16_t>(acc);
-        acc = mulq(acc, a[j]);
+        acc = modq16::mmul<Zq>(acc, a[j]);
     }
-    uint32_t inv = invq(acc);
+    uint32_t inv = modq16::inverse<Zq>(acc);
     for (size_t j = n; j-- > 0;) {
-        uint32_t aj = a[j];
-        a[j] = static_cast<uint16_t>(mulq(inv, pre[j]));
-        inv = mulq(inv, aj);
+        const uint32_t aj = a[j];
+        a[j] = static_cast<uint16_t>(modq16::mmul<Zq>(inv, pre[j]));
+        inv = modq16::mmul<Zq>(inv, aj);
     }
     return zero;
 }
 
+// 1 / 2^logn mod q (public).
+uint32_t inv_n(unsigned logn) { return pow_mod(uint64_t{1} << logn, Q - 2, Q); }
+
 }  // namespace
-
-void ntt(uint16_t *a, unsigned logn) {
-    const size_t n = size_t{1} << logn;
-    size_t t = n;
-    for (size_t m = 1; m < n; m <<= 1) {
-        const size_t ht = t >> 1;
-        for (size_t i = 0; i < m; i++) {
-            const uint32_t s = T.root[m + i];
-            uint16_t *p = a + i * t;
-            for (size_t j = 0; j < ht; j++) {
-                uint32_t x = p[j], y = mulq(p[j + ht], s);
-                p[j] = static_cast<uint16_t>(addq(x, y));
-                p[j + ht] = static_cast<uint16_t>(subq(x, y));
-            }
-        }
-        t = ht;
-    }
-}
-
-void intt(uint16_t *a, unsigned logn) {
-    const size_t n = size_t{1} << logn;
-    size_t t = 2;
-    for (size_t m = n >> 1; m >= 1; m >>= 1) {
-        const size_t ht = t >> 1;
-        for (size_t i = 0; i < m; i++) {
-            const uint32_t s = T.iroot[m + i];
-            uint16_t *p = a + i * t;
-            for (size_t j = 0; j < ht; j++) {
-                uint32_t x = p[j], y = p[j + ht];
-                p[j] = static_cast<uint16_t>(addq(x, y));
-                p[j + ht] = static_cast<uint16_t>(mulq(subq(x, y), s));
-            }
-        }
-        t <<= 1;
-    }
-    const uint32_t ninv = powq(n % Q, Q - 2);
-    for (size_t j = 0; j < n; j++) a[j] = static_cast<uint16_t>(mulq(a[j], ninv));
-}
-
-void ntt_mul(uint16_t *a, const uint16_t *b, unsigned logn) {
-    const size_t n = size_t{1} << logn;
-    for (size_t j = 0; j < n; j++) a[j] = static_cast<uint16_t>(mulq(a[j], b[j]));
-}
 
 int modq_div_small(uint16_t *out, const int8_t *num, const int8_t *den, unsigned logn, uint16_t *tmp) {
     const size_t n = size_t{1} << logn;
     uint16_t *d = tmp, *pre = tmp + n;
-    for (size_t j = 0; j < n; j++) {
-        out[j] = modq_from_signed(num[j]);
-        d[j] = modq_from_signed(den[j]);
-    }
-    ntt(out, logn);
-    ntt(d, logn);
-    uint32_t zero = batch_invq(d, n, pre);
-    ntt_mul(out, d, logn);
-    intt(out, logn);
+    modq16::load8<Zq>(d, den, n);
+    modq16::ntt<Zq>(d, logn);
+    const uint32_t zero = batch_inverse(d, n, pre);  // R^2 / NTT(den)
+    modq16::load8<Zq>(out, num, n);
+    modq16::ntt_mul<Zq>(out, d, logn);  // NTT(num) R / NTT(den)
+    modq16::intt<Zq>(out, logn);        // 2^logn R num / den
+    const uint32_t s = inv_n(logn);     // mmul by 2^-logn removes 2^logn R
+    for (size_t j = 0; j < n; j++) out[j] = static_cast<uint16_t>(modq16::mmul<Zq>(out[j], s));
     secure_zero(tmp, 2 * n * sizeof(uint16_t));
     return -static_cast<int>(zero);
 }
@@ -150,20 +54,18 @@ int modq_div_small(uint16_t *out, const int8_t *num, const int8_t *den, unsigned
 int recompute_G(int8_t *G, const int8_t *f, const int8_t *g, const int8_t *F, unsigned logn, uint16_t *tmp) {
     const size_t n = size_t{1} << logn;
     uint16_t *t1 = tmp, *t2 = tmp + n, *pre = tmp + 2 * n;
+    modq16::load8<Zq>(t2, F, n);
+    modq16::ntt<Zq>(t2, logn);
+    modq16::load8<Zq>(t1, g, n);
+    modq16::ntt_mul<Zq>(t1, t2, logn);  // NTT(g) NTT(F) / R
+    modq16::load8<Zq>(t2, f, n);
+    modq16::ntt<Zq>(t2, logn);
+    uint32_t bad = batch_inverse(t2, n, pre);  // R^2 / NTT(f)
+    modq16::mul_pointwise<Zq>(t1, t2, n);      // NTT(g) NTT(F) / NTT(f)
+    modq16::intt<Zq>(t1, logn);                // 2^logn G
+    const uint32_t s = inv_n(logn) * Zq::r % Q;  // mmul by R / 2^logn removes 2^logn
     for (size_t j = 0; j < n; j++) {
-        t1[j] = modq_from_signed(g[j]);
-        t2[j] = modq_from_signed(F[j]);
-    }
-    ntt(t1, logn);
-    ntt(t2, logn);
-    ntt_mul(t1, t2, logn);
-    for (size_t j = 0; j < n; j++) t2[j] = modq_from_signed(f[j]);
-    ntt(t2, logn);
-    uint32_t bad = batch_invq(t2, n, pre);
-    ntt_mul(t1, t2, logn);
-    intt(t1, logn);
-    for (size_t j = 0; j < n; j++) {
-        int32_t v = modq_to_signed(t1[j]);
+        const int32_t v = modq16::to_signed<Zq>(modq16::mmul<Zq>(t1[j], s));
         // |v| > 127  <=>  v + 127, taken as unsigned, exceeds 254
         bad |= static_cast<uint32_t>((uint64_t{254} - static_cast<uint32_t>(v + 127)) >> 63);
         G[j] = static_cast<int8_t>(v);

@@ -12,7 +12,7 @@ namespace kv::falcon {
 
 namespace {
 
-// Two arrays of the degree's size: h (then c) and s2 (then s2 h mod q);
+// Two arrays of the degree's size: h (then s2 h mod q) and s2 (then c);
 // the norm of s2 is taken before s2 is reduced modulo q in place.
 template <size_t N>
 int verify_at(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t *m, size_t mlen, const uint8_t *pk) {
@@ -40,16 +40,16 @@ int verify_at(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t 
     uint64_t norm = 0;
     for (size_t j = 0; j < N; j++) norm += static_cast<uint64_t>(int64_t{s2[j]} * s2[j]);
     uint16_t *t = reinterpret_cast<uint16_t *>(s2);  // the same storage, as residues
-    for (size_t j = 0; j < N; j++) t[j] = modq_from_signed(s2[j]);
-    ntt(t, logn);
-    ntt(h, logn);
-    ntt_mul(t, h, logn);
-    intt(t, logn);
-    uint16_t *c = h;  // h is no longer needed
+    for (size_t j = 0; j < N; j++) t[j] = modq16::from_signed<Zq>(s2[j]);
+    modq16::ntt<Zq>(t, logn);
+    modq16::ntt_mul<Zq>(h, t, logn);  // NTT(h) NTT(s2) / R
+    modq16::intt<Zq>(h, logn);        // 2^logn s2 h / R
+    uint16_t *c = t;  // s2 is no longer needed
     hash_to_point(c, logn, sig + 1, m, mlen);
+    const uint32_t scale = modq16::TABLES<Zq>.scale[logn];  // R^2 / 2^logn
     for (size_t j = 0; j < N; j++) {
-        uint32_t d = c[j] + Q - t[j];
-        int64_t s1 = modq_to_signed(d % Q);
+        const uint32_t s2h = modq16::mmul<Zq>(h[j], scale);
+        const int64_t s1 = modq16::to_signed<Zq>(modq16::sub<Zq>(c[j], s2h));
         norm += static_cast<uint64_t>(s1 * s1);
     }
     return norm <= p.beta2 ? 0 : -1;

@@ -15,13 +15,11 @@ struct FxTwiddle {
 extern const FxTwiddle FX32_GM[1024];
 
 // a[0..n): coefficients in, slots out (re in a[0..n/2), im in a[n/2..n)).
-// Chooses the AVX2 kernel (native/x86_64/) for logn >= 5 where the processor
-// has it, the portable twin otherwise (identical results).
+// Chooses the AVX2 twin (native/x86_64/kernels.h) for logn >= 5 where the
+// processor has it, the portable twin otherwise (identical results).
 void fx_fft(int32_t *a, unsigned logn);
 // Slots in (same layout), coefficients out.
 void fx_ifft(int32_t *a, unsigned logn);
-void fx_fft_portable(int32_t *a, unsigned logn);
-void fx_ifft_portable(int32_t *a, unsigned logn);
 
 // floor(x / 2^32) reduced to int32, for a 64-bit two's complement x.
 inline int32_t fx_hi32(uint64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x >> 32)); }

@@ -1,10 +1,10 @@
 // Golomb-Rice decoding (components/hawk/golomb_rice.h): the portable kernel
 // over the shared body of components/hawk/golomb_rice_decode.h, and the entry
-// point that chooses its BMI2 / AVX2 twin.
+// point that chooses its AVX2 twin.
 #include "common/cpu.h"
 #include "components/hawk/golomb_rice.h"
 #include "components/hawk/golomb_rice_decode.h"
-#include "components/hawk/native/x86_64/golomb_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 namespace kv::hawk {
 
@@ -20,7 +20,7 @@ bool gr_decode_portable(BitReader &r, int16_t *a, size_t k, unsigned low, unsign
 
 bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return gr_decode_bmi2(r, a, k, low, L);
+    if (cpu::use_avx2()) return gr_decode_avx2(r, a, k, low, L);
 #endif
     return gr_decode_portable(r, a, k, low, L);
 }

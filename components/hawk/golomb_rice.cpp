@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/cpu.h"
-#include "components/hawk/native/x86_64/golomb_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 namespace kv::hawk {
 

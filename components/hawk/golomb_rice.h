@@ -149,16 +149,14 @@ private:
 
 // Encodes a[0..k) (k a multiple of 8, values in [-2^L, 2^L - 1] with
 // low <= 16 and L - low <= 5, which the caller guarantees) with `low` low bits.
-// Chooses the AVX2 twin (native/x86_64/) where the processor has it and k is
-// a multiple of 32.
+// Chooses the AVX2 twin (native/x86_64/kernels.h) where the processor has it,
+// k is a multiple of 32 and low <= 14.
 void gr_encode(BitWriter &w, const int16_t *a, size_t k, unsigned low);
-void gr_encode_portable(BitWriter &w, const int16_t *a, size_t k, unsigned low);
 
 // Decodes k values (k a multiple of 8, starting at a byte boundary) with
 // parameters (low, L) into a. Returns false when the data ends early or a
 // unary part reaches 2^(L - low) zero bits.
-// Chooses the BMI2 twin (native/x86_64/) where the processor has it.
+// Chooses the AVX2 twin (native/x86_64/kernels.h) where the processor has it.
 [[nodiscard]] bool gr_decode(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
-[[nodiscard]] bool gr_decode_portable(BitReader &r, int16_t *a, size_t k, unsigned low, unsigned L);
 
 }  // namespace kv::hawk

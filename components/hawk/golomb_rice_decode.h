@@ -1,6 +1,6 @@
 // The body of Golomb-Rice decoding (components/hawk/golomb_rice.h), written
 // once and compiled twice: as the portable kernel and, with BMI1 / BMI2
-// enabled, as its x86-64 twin (native/x86_64/golomb_bmi2.cpp). Both read
+// enabled, as its AVX2 twin (native/x86_64/golomb_decode_avx2.cpp). Both read
 // the same bits and give the same values and verdict.
 //
 // Two passes: the unary high parts first (a count of zero bits per value,
@@ -14,21 +14,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/config.h"
+#include "common/cpu.h"
 #include "components/hawk/golomb_rice.h"
-
-#if KV_GNU_C
-#define KV_GR_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define KV_GR_ALWAYS_INLINE __forceinline
-#endif
 
 namespace kv::hawk {
 namespace {
 
 // Bits of buf (len bytes) from bit position `bit`: at least 57 of them (or all
 // that are left), zero beyond the end of the data (BitReader's window).
-KV_GR_ALWAYS_INLINE uint64_t gr_bits_at(const uint8_t *buf, size_t len, size_t bit) {
+KV_ALWAYS_INLINE uint64_t gr_bits_at(const uint8_t *buf, size_t len, size_t bit) {
     BitReader r(buf, len);
     r.advance(bit);
     return r.peek();
@@ -39,7 +33,7 @@ KV_GR_ALWAYS_INLINE uint64_t gr_bits_at(const uint8_t *buf, size_t len, size_t b
 // reaches 2^zbits. On success ubit is just past the last code. The one bits
 // of a window are taken lowest first (clearing each as it is read), so the
 // loop carries one cheap dependency per value.
-KV_GR_ALWAYS_INLINE bool gr_unary(const uint8_t *buf, size_t len, size_t &ubit, int16_t *a, size_t k, unsigned zbits) {
+KV_ALWAYS_INLINE bool gr_unary(const uint8_t *buf, size_t len, size_t &ubit, int16_t *a, size_t k, unsigned zbits) {
     uint64_t seen = 0;
     size_t i = 0;
     while (i < k) {
@@ -64,7 +58,7 @@ KV_GR_ALWAYS_INLINE bool gr_unary(const uint8_t *buf, size_t len, size_t &ubit, 
 // a[i] <- (a[i] << low | low part i) with the sign of bit i: m, or -m - 1
 // for a set sign bit. The sign bits start at bit sbit, the low parts right
 // after them.
-KV_GR_ALWAYS_INLINE void gr_combine(const uint8_t *buf, size_t len, size_t sbit, int16_t *a, size_t k, unsigned low) {
+KV_ALWAYS_INLINE void gr_combine(const uint8_t *buf, size_t len, size_t sbit, int16_t *a, size_t k, unsigned low) {
     const size_t lbit = sbit + k;
     const uint64_t lmask = (uint64_t{1} << low) - 1;
     for (size_t i = 0; i < k; i += 8) {

@@ -3,7 +3,7 @@
 #include "components/hawk/norm_pairs.h"
 
 #include "common/cpu.h"
-#include "components/hawk/native/x86_64/norm_pairs_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 namespace kv::hawk {
 

@@ -1,9 +1,9 @@
 // The slot-wise kernels of the HAWK Q-norm (components/hawk/norm_check.h):
 // products of a slot k < n/2 with its adjoint slot r = n-1-k, sums of
 // Montgomery products, and the batched inversion of q00's slots. Residues
-// are canonical (in [0, p)), so the AVX2 twins (native/x86_64/) give the same
-// values as the portable kernels whatever the order of their products and
-// sums. n and count are multiples of 16; mmul is mod31::mmul.
+// are canonical (in [0, p)), so the AVX2 twins (native/x86_64/kernels.h)
+// give the same values as the portable twins whatever the order of their
+// products and sums. n and count are multiples of 16; mmul is mod31::mmul.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +27,5 @@ void pairs_cross(uint32_t *Y, const uint32_t *Z, uint32_t *V, size_t n, const Mo
 
 // 1 / x for x in Montgomery form (x^(p - 2)); 0 for x = 0.
 [[nodiscard]] uint32_t mont_inverse(uint32_t x, const ModP &m);
-
-void pairs_sq_add_portable(uint32_t *C, const uint32_t *P, size_t n, const ModP &m);
-[[nodiscard]] uint32_t dot_mont_portable(const uint32_t *a, const uint32_t *b, size_t count, const ModP &m);
-[[nodiscard]] uint32_t pairs_dot_portable(const uint32_t *A, const uint32_t *W, size_t n, const ModP &m);
-void pairs_cross_portable(uint32_t *Y, const uint32_t *Z, uint32_t *V, size_t n, const ModP &m);
-[[nodiscard]] bool batch_inverse_portable(const uint32_t *Q, uint32_t *V, size_t count, const ModP &m);
 
 }  // namespace kv::hawk

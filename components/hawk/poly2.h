@@ -8,16 +8,13 @@ namespace kv::hawk {
 
 // acc ^= a * b mod (x^n + 1) over GF(2), nw = n / 64 words. a may be secret;
 // b must be public (the portable loop skips its zero bits). nw <= 16. Chooses
-// the carry-less multiplication kernel (native/x86_64/) for nw = 8, 16 where
-// the processor has it.
+// the carry-less multiplication twin (native/x86_64/kernels.h) for nw = 8,
+// 16 where the processor has it, the portable twin otherwise (identical
+// results).
 void gf2_mul_acc(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);
-// The portable twin (identical results).
-void gf2_mul_acc_portable(uint64_t *acc, const uint64_t *a, const uint64_t *b, size_t nw);
-// acc ^= a1 * b1 + a2 * b2, the same terms (one reduction in the kernel).
+// acc ^= a1 * b1 + a2 * b2, the same terms (one reduction in the AVX2 twin).
 void gf2_mul2_acc(uint64_t *acc, const uint64_t *a1, const uint64_t *b1, const uint64_t *a2, const uint64_t *b2,
                   size_t nw);
-void gf2_mul2_acc_portable(uint64_t *acc, const uint64_t *a1, const uint64_t *b1, const uint64_t *a2,
-                           const uint64_t *b2, size_t nw);
 
 // Packs the low bits of n signed coefficients into n / 64 words (constant time).
 void gf2_pack8(uint64_t *out, const int8_t *a, size_t n);

@@ -18,6 +18,5 @@ void regen_fg(const Params &P, const uint8_t *kgseed, int8_t *f, int8_t *g);
 // Chooses the AVX2 twin (native/x86_64/kernels.h) where the processor has
 // it; both give the same bytes. Constant time.
 void centred_counts(const uint64_t *w, size_t words, unsigned b, int8_t *out);
-void centred_counts_portable(const uint64_t *w, size_t words, unsigned b, int8_t *out);
 
 }  // namespace kv::hawk

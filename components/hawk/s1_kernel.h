@@ -2,8 +2,8 @@
 // w1 = f d1 - g d0 and the hash half h1, the symmetry-breaking sign (w1 is
 // negated when its first nonzero coefficient is negative), s1 = (h1 - w1) / 2,
 // its range test and the length of its Golomb-Rice encoding, in constant time
-// (a rejected s1 stays secret). The entry point chooses the AVX2 kernel
-// (native/x86_64/) where the processor has it and the portable twin
+// (a rejected s1 stays secret). The dispatcher chooses the AVX2 twin
+// (native/x86_64/kernels.h) where the processor has it and the portable twin
 // otherwise; both give the same s1 and the same verdict.
 #pragma once
 #include <cstddef>
@@ -22,7 +22,5 @@ namespace kv::hawk {
 // and never overflows.
 [[nodiscard]] uint32_t make_s1(const int16_t *w1, const uint8_t *h1, size_t n, unsigned low, unsigned high,
                                size_t cap_bits, int16_t *s1);
-[[nodiscard]] uint32_t make_s1_portable(const int16_t *w1, const uint8_t *h1, size_t n, unsigned low,
-                                        unsigned high, size_t cap_bits, int16_t *s1);
 
 }  // namespace kv::hawk

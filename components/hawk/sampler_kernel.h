@@ -1,7 +1,8 @@
 // The kernel of the HAWK sampler (components/hawk/sampler.cpp): groups of 16
 // samples from the interleaved SHAKE256x4 words, against the CDT tables. The
-// entry point chooses the AVX2 kernel (native/x86_64/) where the processor
-// has it and the portable twin otherwise; both give identical samples.
+// dispatcher chooses the AVX2 twin (native/x86_64/kernels.h) where the
+// processor has it and the portable twin otherwise; both give identical
+// samples.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,5 @@ inline constexpr Cdt T1_1024[CDT_LEN] = {
 // parts), the 16 bits of t in t[2g], t[2g + 1] (bit 4j + k); writes the
 // samples d[16 g + 4j + k]. Constant time.
 void sample_groups(const uint64_t *w, const uint8_t *t, size_t groups, const Cdt *t0, const Cdt *t1, int8_t *d);
-void sample_groups_portable(const uint64_t *w, const uint8_t *t, size_t groups, const Cdt *t0, const Cdt *t1,
-                            int8_t *d);
 
 }  // namespace kv::hawk

@@ -4,7 +4,7 @@
 
 #include "common/cpu.h"
 #include "common/mod31.h"
-#include "components/hawk/native/x86_64/widen_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 namespace kv::hawk {
 

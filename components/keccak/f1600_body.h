@@ -22,30 +22,28 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/config.h"
+#include "common/cpu.h"
 #include "common/secure_zero.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/round_constants.h"
 
 #if KV_GNU_C
-#define KV_KECCAK_ALWAYS_INLINE inline __attribute__((always_inline))
 #define KV_KECCAK_RESTRICT __restrict__
 #else
-#define KV_KECCAK_ALWAYS_INLINE __forceinline
 #define KV_KECCAK_RESTRICT __restrict
 #endif
 
 namespace kv::keccak {
 namespace {
 
-KV_KECCAK_ALWAYS_INLINE uint64_t rol(uint64_t x, unsigned n) { return n == 0 ? x : (x << n) | (x >> (64 - n)); }
+KV_ALWAYS_INLINE uint64_t rol(uint64_t x, unsigned n) { return n == 0 ? x : (x << n) | (x >> (64 - n)); }
 
 // The column parities C[x] of theta.
 struct Parities {
     uint64_t c0, c1, c2, c3, c4;
 };
 
-KV_KECCAK_ALWAYS_INLINE Parities column_parities(const uint64_t a[25]) {
+KV_ALWAYS_INLINE Parities column_parities(const uint64_t a[25]) {
     return {a[0] ^ a[5] ^ a[10] ^ a[15] ^ a[20], a[1] ^ a[6] ^ a[11] ^ a[16] ^ a[21],
             a[2] ^ a[7] ^ a[12] ^ a[17] ^ a[22], a[3] ^ a[8] ^ a[13] ^ a[18] ^ a[23],
             a[4] ^ a[9] ^ a[14] ^ a[19] ^ a[24]};
@@ -55,7 +53,7 @@ KV_KECCAK_ALWAYS_INLINE Parities column_parities(const uint64_t a[25]) {
 // them, the inverted status of every lane is the same after each round.
 inline constexpr unsigned kComplemented[6] = {1, 2, 8, 12, 17, 20};
 
-KV_KECCAK_ALWAYS_INLINE void complement_lanes(uint64_t a[25]) {
+KV_ALWAYS_INLINE void complement_lanes(uint64_t a[25]) {
     for (unsigned i : kComplemented) a[i] = ~a[i];
 }
 
@@ -68,7 +66,7 @@ KV_KECCAK_ALWAYS_INLINE void complement_lanes(uint64_t a[25]) {
 // one lane per row that fits neither takes a NOT. The twin tests check every
 // lane against the plain form.
 template <bool LC, int ROW>
-KV_KECCAK_ALWAYS_INLINE void chi_row(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
+KV_ALWAYS_INLINE void chi_row(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0, uint64_t b1, uint64_t b2,
                                      uint64_t b3, uint64_t b4) {
     if constexpr (!LC) {
         e[0] = b0 ^ (~b1 & b2);
@@ -119,7 +117,7 @@ KV_KECCAK_ALWAYS_INLINE void chi_row(uint64_t *KV_KECCAK_RESTRICT e, uint64_t b0
 // Output row y takes B[y, 2x+3y] = rol(A[x, y] ^ D[x], r[x, y]) (theta, rho,
 // pi) for x = 0..4, then chi; iota on lane 0.
 template <bool LC>
-KV_KECCAK_ALWAYS_INLINE void round(const uint64_t *KV_KECCAK_RESTRICT a, uint64_t *KV_KECCAK_RESTRICT e,
+KV_ALWAYS_INLINE void round(const uint64_t *KV_KECCAK_RESTRICT a, uint64_t *KV_KECCAK_RESTRICT e,
                                    uint64_t rc) {
     const Parities c = column_parities(a);
     const uint64_t d0 = c.c4 ^ rol(c.c1, 1), d1 = c.c0 ^ rol(c.c2, 1), d2 = c.c1 ^ rol(c.c3, 1);
@@ -139,7 +137,7 @@ KV_KECCAK_ALWAYS_INLINE void round(const uint64_t *KV_KECCAK_RESTRICT a, uint64_
 // The 24 rounds on st, with tmp (25 lanes) as the other half of each pair.
 // LC: st is in the lane-complementing form on entry and stays so on exit.
 template <bool LC>
-KV_KECCAK_ALWAYS_INLINE void f1600_rounds(uint64_t *KV_KECCAK_RESTRICT st, uint64_t *KV_KECCAK_RESTRICT tmp) {
+KV_ALWAYS_INLINE void f1600_rounds(uint64_t *KV_KECCAK_RESTRICT st, uint64_t *KV_KECCAK_RESTRICT tmp) {
     for (int r = 0; r < 24; r += 2) {
         round<LC>(st, tmp, kRoundConstants[r]);
         round<LC>(tmp, st, kRoundConstants[r + 1]);
@@ -149,7 +147,7 @@ KV_KECCAK_ALWAYS_INLINE void f1600_rounds(uint64_t *KV_KECCAK_RESTRICT st, uint6
 // The permutation on st, a state in the plain form (LC: computed through the
 // complemented form).
 template <bool LC>
-KV_KECCAK_ALWAYS_INLINE void f1600_body(uint64_t st[25]) {
+KV_ALWAYS_INLINE void f1600_body(uint64_t st[25]) {
     uint64_t tmp[25];
     if constexpr (LC) complement_lanes(st);
     f1600_rounds<LC>(st, tmp);
@@ -159,7 +157,7 @@ KV_KECCAK_ALWAYS_INLINE void f1600_body(uint64_t st[25]) {
 }
 
 // The little-endian 64-bit word at p (any alignment).
-KV_KECCAK_ALWAYS_INLINE uint64_t load_lane(const uint8_t *p) {
+KV_ALWAYS_INLINE uint64_t load_lane(const uint8_t *p) {
     if constexpr (std::endian::native == std::endian::little) {
         uint64_t v;
         std::memcpy(&v, p, 8);
@@ -172,7 +170,7 @@ KV_KECCAK_ALWAYS_INLINE uint64_t load_lane(const uint8_t *p) {
 }
 
 // Writes v at p as a little-endian 64-bit word (any alignment).
-KV_KECCAK_ALWAYS_INLINE void store_lane(uint8_t *p, uint64_t v) {
+KV_ALWAYS_INLINE void store_lane(uint8_t *p, uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, &v, 8);
     } else {
@@ -185,7 +183,7 @@ KV_KECCAK_ALWAYS_INLINE void store_lane(uint8_t *p, uint64_t v) {
 // permute, next block; the state stays in one form throughout. Returns the
 // number of bytes taken (a multiple of 8 * LANES, at most len).
 template <bool LC, unsigned LANES>
-KV_KECCAK_ALWAYS_INLINE size_t absorb_body(uint64_t st[25], const uint8_t *in, size_t len) {
+KV_ALWAYS_INLINE size_t absorb_body(uint64_t st[25], const uint8_t *in, size_t len) {
     constexpr size_t BLOCK = 8 * LANES;
     if (len < BLOCK) return 0;
     uint64_t tmp[25];
@@ -203,7 +201,7 @@ KV_KECCAK_ALWAYS_INLINE size_t absorb_body(uint64_t st[25], const uint8_t *in, s
 // absorb_body for the rates of SHAKE128, SHAKE256 / SHA3-256 and SHA3-512
 // (rate in bytes); any other rate takes nothing (the byte-wise sponge does it).
 template <bool LC>
-KV_KECCAK_ALWAYS_INLINE size_t absorb_blocks_body(uint64_t st[25], const uint8_t *in, size_t len, unsigned rate) {
+KV_ALWAYS_INLINE size_t absorb_blocks_body(uint64_t st[25], const uint8_t *in, size_t len, unsigned rate) {
     switch (rate) {
     case SHAKE128_RATE: return absorb_body<LC, SHAKE128_RATE / 8>(st, in, len);
     case SHAKE256_RATE: return absorb_body<LC, SHAKE256_RATE / 8>(st, in, len);

@@ -13,18 +13,16 @@ inline constexpr uint32_t SHA3_256_RATE = 136;
 inline constexpr uint32_t SHA3_512_RATE = 72;
 
 // Keccak-f[1600] on 25 lanes (lane x + 5y at index x + 5y, FIPS 202 section 3.1).
-// Chooses the BMI1/BMI2 build of the same code at run time where available.
+// Chooses the BMI1/BMI2 twin of the same code at run time where available
+// (native/x86_64/kernels.h).
 void f1600(uint64_t st[25]);
-// The portable permutation (the twin the tests compare against).
-void f1600_portable(uint64_t st[25]);
 
 // Absorbs the whole blocks at the start of in (rate bytes each) into st, a
 // sponge state at a block boundary: each block XORed into the first rate / 8
 // lanes, then permuted. Returns the number of bytes taken, a multiple of the
 // rate; rates other than 168, 136 and 72 take nothing. Chooses the BMI1/BMI2
-// build at run time where available; the _portable form is its twin.
+// twin at run time where available (native/x86_64/kernels.h).
 [[nodiscard]] size_t absorb_blocks(uint64_t st[25], const uint8_t *in, size_t len, uint32_t rate);
-[[nodiscard]] size_t absorb_blocks_portable(uint64_t st[25], const uint8_t *in, size_t len, uint32_t rate);
 
 // A sponge: the state, the byte position inside the current block (absorbing,
 // then squeezing) and the rate in bytes.

@@ -15,15 +15,13 @@ struct State4 {
     alignas(32) uint64_t lane[25][4];
 };
 
-// Applies Keccak-f[1600] to each of the four states.
+// Applies Keccak-f[1600] to each of the four states. Chooses the AVX2 twin
+// where available, the portable one otherwise (native/x86_64/kernels.h).
 void f1600x4(State4 &s);
-// The portable twin of f1600x4 (always available; the tests compare them).
-void f1600x4_portable(State4 &s);
 
 // Writes lanes [0, n) of state k to out[k] + off (8 n bytes, little-endian),
-// for each k; n <= 25. AVX2 where available; the _portable form is its twin.
+// for each k; n <= 25. AVX2 where available (native/x86_64/kernels.h).
 void store_lanes4(const State4 &s, uint8_t *const out[4], size_t off, unsigned n);
-void store_lanes4_portable(const State4 &s, uint8_t *const out[4], size_t off, unsigned n);
 
 // Four SHAKE streams (domain byte 0x1F) from four seeds of one common length
 // shorter than one block, squeezed a whole block per permutation. Wipes its

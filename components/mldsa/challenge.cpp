@@ -16,8 +16,7 @@ void make_shift_table(ShiftTable &t, const int32_t s[N]) {
     }
 }
 
-void challenge_product_kernel_portable(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n,
-                                       const ShiftTable &t) {
+void challenge_product_portable(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n, const ShiftTable &t) {
     int32_t acc[N] = {};
     for (int k = 0; k < n; k++) {
         const int16_t *shifted = t.d + N - pos[k];
@@ -31,11 +30,11 @@ void challenge_product_kernel_portable(int32_t out[N], const uint8_t *pos, const
     secure_zero(acc, sizeof acc);
 }
 
-void challenge_product_kernel(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n, const ShiftTable &t) {
+void challenge_product(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n, const ShiftTable &t) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return challenge_product_kernel_avx2(out, pos, sign, n, t);
+    if (cpu::use_avx2()) return challenge_product_avx2(out, pos, sign, n, t);
 #endif
-    challenge_product_kernel_portable(out, pos, sign, n, t);
+    challenge_product_portable(out, pos, sign, n, t);
 }
 
 }  // namespace kv::mldsa

@@ -3,9 +3,10 @@
 // coefficients +-1 (SampleInBall, Algorithm 29) and s1, s2 have coefficients
 // in [-eta, eta], so c s is the sum of tau signed negacyclic shifts of s,
 // with |(c s)_i| <= tau eta < 2^15. c is public (its hash is in the
-// signature); s is secret and only ever added. The kernel dispatches to
-// AVX2 where the processor has it, otherwise to the portable twin
-// (bit-identical results; the tests compare them).
+// signature); s is secret and only ever added. The product dispatches to
+// its AVX2 twin where the processor has it, otherwise to its portable twin
+// (bit-identical results; both in native/x86_64/kernels.h, the tests
+// compare them).
 #pragma once
 #include <cstdint>
 
@@ -29,8 +30,6 @@ void make_shift_table(ShiftTable &t, const int32_t s[N]);
 
 // out_i = (c s)_i exactly, for c with n terms (n <= 64) and the shift table
 // of s; n |s|max must stay below 2^15.
-void challenge_product_kernel(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n, const ShiftTable &t);
-void challenge_product_kernel_portable(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n,
-                                       const ShiftTable &t);
+void challenge_product(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n, const ShiftTable &t);
 
 }  // namespace kv::mldsa

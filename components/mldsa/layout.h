@@ -39,20 +39,20 @@ struct Layout {
 // malformed key yields coefficients in [eta - 7, eta] or [eta - 15, eta].
 template <Params P>
 inline void encode_eta(uint8_t *out, const Poly &s) {
-    pack_kernel<(P.eta == 2 ? 3 : 4), P.eta, -1>(out, s.c);
+    pack<(P.eta == 2 ? 3 : 4), P.eta, -1>(out, s.c);
 }
 template <Params P>
 inline void decode_eta(int32_t c[N], const uint8_t *in) {
-    unpack_kernel<(P.eta == 2 ? 3 : 4), P.eta, -1>(c, in);
+    unpack<(P.eta == 2 ? 3 : 4), P.eta, -1>(c, in);
 }
 
 // t0: BitPack(t0, 2^12 - 1, 2^12), 13 bits; decoding gives (-2^12, 2^12].
-inline void encode_t0(uint8_t *out, const Poly &t0) { pack_kernel<D, (1 << (D - 1)), -1>(out, t0.c); }
-inline void decode_t0(int32_t c[N], const uint8_t *in) { unpack_kernel<D, (1 << (D - 1)), -1>(c, in); }
+inline void encode_t0(uint8_t *out, const Poly &t0) { pack<D, (1 << (D - 1)), -1>(out, t0.c); }
+inline void decode_t0(int32_t c[N], const uint8_t *in) { unpack<D, (1 << (D - 1)), -1>(c, in); }
 
 // t1: SimpleBitPack(t1, 2^10 - 1), 10 bits.
-inline void encode_t1(uint8_t *out, const Poly &t1) { pack_kernel<10, 0, 1>(out, t1.c); }
-inline void decode_t1(int32_t c[N], const uint8_t *in) { unpack_kernel<10, 0, 1>(c, in); }
+inline void encode_t1(uint8_t *out, const Poly &t1) { pack<10, 0, 1>(out, t1.c); }
+inline void decode_t1(int32_t c[N], const uint8_t *in) { unpack<10, 0, 1>(c, in); }
 
 // z: BitPack(z, gamma1 - 1, gamma1); decoding gives [-gamma1 + 1, gamma1].
 template <Params P>
@@ -61,10 +61,10 @@ inline void encode_z(uint8_t *out, const Poly &z) {
 }
 template <Params P>
 inline void decode_z(int32_t c[N], const uint8_t *in) {
-    unpack_z_kernel<P.gamma1_bits>(c, in);
+    unpack_z<P.gamma1_bits>(c, in);
 }
 
-// w1Encode is written by highbits_kernel and use_hint_kernel
+// w1Encode is written by poly_highbits and poly_use_hint
 // (rounding_kernels.h), which pack HighBits as they compute it.
 
 }  // namespace kv::mldsa

@@ -44,7 +44,7 @@ inline void inverse_layer(int32_t a[256], int &m) {
 
 }  // namespace
 
-void ntt_kernel_portable(int32_t a[256]) {
+void ntt_portable(int32_t a[256]) {
     int m = 0;
     forward_layer<128>(a, m);
     forward_layer<64>(a, m);
@@ -56,7 +56,7 @@ void ntt_kernel_portable(int32_t a[256]) {
     forward_layer<1>(a, m);
 }
 
-void invntt_kernel_portable(int32_t a[256]) {
+void invntt_portable(int32_t a[256]) {
     int m = 256;
     inverse_layer<1>(a, m);
     inverse_layer<2>(a, m);
@@ -74,13 +74,13 @@ void invntt_kernel_portable(int32_t a[256]) {
     }
 }
 
-void pointwise_kernel_portable(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
+void pointwise_portable(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
     for (int i = 0; i < 256; i++) out[i] = montgomery_reduce(static_cast<int64_t>(a[i]) * b[i]);
 }
 
 namespace {
 // The row product with an optional extra term c o t (c may be null).
-void row_product(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t *c, const int32_t *t) {
+void row_sum(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t *c, const int32_t *t) {
     int64_t acc[256];
     for (int i = 0; i < 256; i++) acc[i] = static_cast<int64_t>(a[i]) * v[i];
     for (int j = 1; j < n; j++) {
@@ -94,49 +94,49 @@ void row_product(int32_t out[256], const int32_t *a, const int32_t *v, int n, co
 }
 }  // namespace
 
-void row_product_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
-    row_product(out, a, v, n, nullptr, nullptr);
+void row_product_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+    row_sum(out, a, v, n, nullptr, nullptr);
 }
 
-void row_product_plus_kernel_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n,
-                                      const int32_t c[256], const int32_t t[256]) {
-    row_product(out, a, v, n, c, t);
+void row_product_plus_portable(int32_t out[256], const int32_t *a, const int32_t *v, int n,
+                               const int32_t c[256], const int32_t t[256]) {
+    row_sum(out, a, v, n, c, t);
 }
 
-void ntt_kernel(int32_t a[256]) {
+void ntt(int32_t a[256]) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return ntt_kernel_avx2(a);
+    if (cpu::use_avx2()) return ntt_avx2(a);
 #endif
-    ntt_kernel_portable(a);
+    ntt_portable(a);
 }
 
-void invntt_kernel(int32_t a[256]) {
+void invntt(int32_t a[256]) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return invntt_kernel_avx2(a);
+    if (cpu::use_avx2()) return invntt_avx2(a);
 #endif
-    invntt_kernel_portable(a);
+    invntt_portable(a);
 }
 
-void pointwise_kernel(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
+void pointwise(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return pointwise_kernel_avx2(out, a, b);
+    if (cpu::use_avx2()) return pointwise_avx2(out, a, b);
 #endif
-    pointwise_kernel_portable(out, a, b);
+    pointwise_portable(out, a, b);
 }
 
-void row_product_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+void row_product(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return row_product_kernel_avx2(out, a, v, n);
+    if (cpu::use_avx2()) return row_product_avx2(out, a, v, n);
 #endif
-    row_product_kernel_portable(out, a, v, n);
+    row_product_portable(out, a, v, n);
 }
 
-void row_product_plus_kernel(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t c[256],
-                             const int32_t t[256]) {
+void row_product_plus(int32_t out[256], const int32_t *a, const int32_t *v, int n, const int32_t c[256],
+                      const int32_t t[256]) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return row_product_plus_kernel_avx2(out, a, v, n, c, t);
+    if (cpu::use_avx2()) return row_product_plus_avx2(out, a, v, n, c, t);
 #endif
-    row_product_plus_kernel_portable(out, a, v, n, c, t);
+    row_product_plus_portable(out, a, v, n, c, t);
 }
 
 }  // namespace kv::mldsa

@@ -2,8 +2,9 @@
 // widths up to 13 bits: s1 and s2 at 3 or 4 bits, t0 at 13, t1 at 10) on
 // raw arrays. Each value is stored as B + SIGN w (SimpleBitPack: B = 0,
 // SIGN = 1; BitPack(w, a, B): SIGN = -1). These entry points dispatch to the
-// AVX2 kernels where the processor has them, otherwise to the portable twins
-// declared with them (bit-identical results; the tests compare them).
+// AVX2 twins where the processor has them, otherwise to the portable twins
+// (bit-identical results; both in native/x86_64/kernels.h, the tests
+// compare them).
 #pragma once
 #include <cstdint>
 
@@ -14,15 +15,11 @@ namespace kv::mldsa {
 // out <- the 256 values B + SIGN w_i of BITS bits each (each must fit): 32
 // BITS bytes.
 template <int BITS, int32_t B, int SIGN>
-void pack_kernel(uint8_t *out, const int32_t w[N]);
-template <int BITS, int32_t B, int SIGN>
-void pack_kernel_portable(uint8_t *out, const int32_t w[N]);
+void pack(uint8_t *out, const int32_t w[N]);
 
 // w_i <- SIGN (v_i - B) for the 256 values v_i of BITS bits in 32 BITS bytes
-// (the inverse of pack_kernel; total, no range check).
+// (the inverse of pack; total, no range check).
 template <int BITS, int32_t B, int SIGN>
-void unpack_kernel(int32_t w[N], const uint8_t *in);
-template <int BITS, int32_t B, int SIGN>
-void unpack_kernel_portable(int32_t w[N], const uint8_t *in);
+void unpack(int32_t w[N], const uint8_t *in);
 
 }  // namespace kv::mldsa

@@ -9,7 +9,7 @@
 
 namespace kv::mldsa {
 
-int rej_uniform_kernel_portable(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
+int rej_uniform_portable(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
     for (size_t pos = 0; pos + 3 <= len && ctr < N; pos += 3) {
         const uint32_t t = buf[pos] | (uint32_t{buf[pos + 1]} << 8) | ((uint32_t{buf[pos + 2]} & 0x7F) << 16);
         c[ctr] = static_cast<int32_t>(t);
@@ -19,7 +19,7 @@ int rej_uniform_kernel_portable(int32_t *c, int ctr, const uint8_t *buf, size_t 
 }
 
 template <int ETA>
-int rej_eta_kernel_portable(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
+int rej_eta_portable(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
     static_assert(ETA == 2 || ETA == 4);
     for (size_t pos = 0; pos < len && ctr < N; pos++) {
         const uint32_t z[2] = {buf[pos] & 15u, uint32_t{buf[pos]} >> 4};
@@ -42,52 +42,52 @@ int rej_eta_kernel_portable(int32_t *c, int ctr, const uint8_t *buf, size_t len)
 }
 
 template <int GAMMA1_BITS>
-void unpack_z_kernel_portable(int32_t c[N], const uint8_t *in) {
+void unpack_z_portable(int32_t c[N], const uint8_t *in) {
     unpack_offset<GAMMA1_BITS + 1, (int32_t{1} << GAMMA1_BITS)>(c, in);
 }
 
-void unpack_t1_kernel_portable(int32_t c[N], const uint8_t *in) {
+void unpack_t1_portable(int32_t c[N], const uint8_t *in) {
     unpack_simple<10>(c, in);
     for (int i = 0; i < N; i++) c[i] = -(c[i] << D);
 }
 
-void unpack_t1_kernel(int32_t c[N], const uint8_t *in) {
+void unpack_t1(int32_t c[N], const uint8_t *in) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return unpack_t1_kernel_avx2(c, in);
+    if (cpu::use_avx2()) return unpack_t1_avx2(c, in);
 #endif
-    unpack_t1_kernel_portable(c, in);
+    unpack_t1_portable(c, in);
 }
 
-int rej_uniform_kernel(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
+int rej_uniform(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return rej_uniform_kernel_avx2(c, ctr, buf, len);
+    if (cpu::use_avx2()) return rej_uniform_avx2(c, ctr, buf, len);
 #endif
-    return rej_uniform_kernel_portable(c, ctr, buf, len);
+    return rej_uniform_portable(c, ctr, buf, len);
 }
 
 template <int ETA>
-int rej_eta_kernel(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
+int rej_eta(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return rej_eta_kernel_avx2<ETA>(c, ctr, buf, len);
+    if (cpu::use_avx2()) return rej_eta_avx2<ETA>(c, ctr, buf, len);
 #endif
-    return rej_eta_kernel_portable<ETA>(c, ctr, buf, len);
+    return rej_eta_portable<ETA>(c, ctr, buf, len);
 }
 
 template <int GAMMA1_BITS>
-void unpack_z_kernel(int32_t c[N], const uint8_t *in) {
+void unpack_z(int32_t c[N], const uint8_t *in) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return unpack_z_kernel_avx2<GAMMA1_BITS>(c, in);
+    if (cpu::use_avx2()) return unpack_z_avx2<GAMMA1_BITS>(c, in);
 #endif
-    unpack_z_kernel_portable<GAMMA1_BITS>(c, in);
+    unpack_z_portable<GAMMA1_BITS>(c, in);
 }
 
-template int rej_eta_kernel<2>(int32_t *, int, const uint8_t *, size_t);
-template int rej_eta_kernel<4>(int32_t *, int, const uint8_t *, size_t);
-template int rej_eta_kernel_portable<2>(int32_t *, int, const uint8_t *, size_t);
-template int rej_eta_kernel_portable<4>(int32_t *, int, const uint8_t *, size_t);
-template void unpack_z_kernel<17>(int32_t *, const uint8_t *);
-template void unpack_z_kernel<19>(int32_t *, const uint8_t *);
-template void unpack_z_kernel_portable<17>(int32_t *, const uint8_t *);
-template void unpack_z_kernel_portable<19>(int32_t *, const uint8_t *);
+template int rej_eta<2>(int32_t *, int, const uint8_t *, size_t);
+template int rej_eta<4>(int32_t *, int, const uint8_t *, size_t);
+template int rej_eta_portable<2>(int32_t *, int, const uint8_t *, size_t);
+template int rej_eta_portable<4>(int32_t *, int, const uint8_t *, size_t);
+template void unpack_z<17>(int32_t *, const uint8_t *);
+template void unpack_z<19>(int32_t *, const uint8_t *);
+template void unpack_z_portable<17>(int32_t *, const uint8_t *);
+template void unpack_z_portable<19>(int32_t *, const uint8_t *);
 
 }  // namespace kv::mldsa

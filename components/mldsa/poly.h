@@ -30,25 +30,25 @@ struct NttVec {
 // out = NTT(in). For |in_i| < q the result has |out_i| < 9q.
 inline void ntt(NttPoly &out, const Poly &in) {
     for (int i = 0; i < N; i++) out.c[i] = in.c[i];
-    ntt_kernel(out.c);
+    ntt(out.c);
 }
 
 // out = NTT^-1(in) * 2^32. Applied to a product from pointwise_mont (which
 // carries 2^-32) it yields the product polynomial. |in_i| < q; |out_i| < q.
 inline void invntt_tomont(Poly &out, const NttPoly &in) {
     for (int i = 0; i < N; i++) out.c[i] = in.c[i];
-    invntt_kernel(out.c);
+    invntt(out.c);
 }
 
 // out = a o b * 2^-32 (coefficient-wise). |a_i b_i| < 2^31 q; |out_i| < q.
 inline void pointwise_mont(NttPoly &out, const NttPoly &a, const NttPoly &b) {
-    pointwise_kernel(out.c, a.c, b.c);
+    pointwise(out.c, a.c, b.c);
 }
 
 // Row product: out = sum_j a[j] o v[j] * 2^-32 over n terms, accumulated in
 // 64 bits and reduced once. Needs sum_j |a_ij v_ij| < 2^31 q; |out_i| < q.
 inline void row_product_mont(NttPoly &out, const NttPoly *a, const NttPoly *v, int n) {
-    row_product_kernel(out.c, &a[0].c[0], &v[0].c[0], n);
+    row_product(out.c, &a[0].c[0], &v[0].c[0], n);
 }
 
 }  // namespace kv::mldsa

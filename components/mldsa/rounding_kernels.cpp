@@ -28,7 +28,7 @@ constexpr int w1_bits() {
 }  // namespace
 
 template <int32_t GAMMA2>
-void highbits_kernel_portable(uint8_t *out, int32_t w[N]) {
+void poly_highbits_portable(uint8_t *out, int32_t w[N]) {
     int32_t w1[N];
     for (int n = 0; n < N; n++) {
         w[n] = freeze(w[n]);
@@ -38,15 +38,15 @@ void highbits_kernel_portable(uint8_t *out, int32_t w[N]) {
     secure_zero(w1, sizeof w1);
 }
 
-uint32_t exceeds_kernel_portable(const int32_t v[N], int32_t bound) { return exceeds(v, N, bound); }
+uint32_t poly_exceeds_portable(const int32_t v[N], int32_t bound) { return exceeds(v, N, bound); }
 
-uint32_t add_centred_kernel_portable(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound) {
+uint32_t poly_add_centred_portable(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound) {
     for (int n = 0; n < N; n++) z[n] = y[n] + center(caddq(cs1[n]));
     return exceeds(z, N, bound);
 }
 
 template <int32_t GAMMA2>
-uint32_t lowbits_kernel_portable(int32_t w[N], const int32_t cs2[N], int32_t bound) {
+uint32_t poly_lowbits_portable(int32_t w[N], const int32_t cs2[N], int32_t bound) {
     uint32_t bad = 0;
     for (int n = 0; n < N; n++) {
         w[n] = freeze(w[n] - cs2[n]);
@@ -58,7 +58,7 @@ uint32_t lowbits_kernel_portable(int32_t w[N], const int32_t cs2[N], int32_t bou
 }
 
 template <int32_t GAMMA2>
-uint32_t make_hint_kernel_portable(int32_t w[N], const int32_t ct0[N], uint32_t *ones) {
+uint32_t poly_make_hint_portable(int32_t w[N], const int32_t ct0[N], uint32_t *ones) {
     uint32_t bad = 0, count = 0;
     for (int n = 0; n < N; n++) {
         const int32_t t = center(caddq(ct0[n]));
@@ -71,67 +71,67 @@ uint32_t make_hint_kernel_portable(int32_t w[N], const int32_t ct0[N], uint32_t 
 }
 
 template <int32_t GAMMA2>
-void use_hint_kernel_portable(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
+void poly_use_hint_portable(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
     int32_t w1[N];
     for (int n = 0; n < N; n++) w1[n] = use_hint<GAMMA2>(freeze(w[n]), h[n]);
     pack_simple<w1_bits<GAMMA2>()>(out, w1);
 }
 
 template <int32_t GAMMA2>
-void highbits_kernel(uint8_t *out, int32_t w[N]) {
+void poly_highbits(uint8_t *out, int32_t w[N]) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return highbits_kernel_avx2<GAMMA2>(out, w);
+    if (cpu::use_avx2()) return poly_highbits_avx2<GAMMA2>(out, w);
 #endif
-    highbits_kernel_portable<GAMMA2>(out, w);
+    poly_highbits_portable<GAMMA2>(out, w);
 }
 
-uint32_t exceeds_kernel(const int32_t v[N], int32_t bound) {
+uint32_t poly_exceeds(const int32_t v[N], int32_t bound) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return exceeds_kernel_avx2(v, bound);
+    if (cpu::use_avx2()) return poly_exceeds_avx2(v, bound);
 #endif
-    return exceeds_kernel_portable(v, bound);
+    return poly_exceeds_portable(v, bound);
 }
 
-uint32_t add_centred_kernel(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound) {
+uint32_t poly_add_centred(int32_t z[N], const int32_t y[N], const int32_t cs1[N], int32_t bound) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return add_centred_kernel_avx2(z, y, cs1, bound);
+    if (cpu::use_avx2()) return poly_add_centred_avx2(z, y, cs1, bound);
 #endif
-    return add_centred_kernel_portable(z, y, cs1, bound);
-}
-
-template <int32_t GAMMA2>
-uint32_t lowbits_kernel(int32_t w[N], const int32_t cs2[N], int32_t bound) {
-#if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return lowbits_kernel_avx2<GAMMA2>(w, cs2, bound);
-#endif
-    return lowbits_kernel_portable<GAMMA2>(w, cs2, bound);
+    return poly_add_centred_portable(z, y, cs1, bound);
 }
 
 template <int32_t GAMMA2>
-uint32_t make_hint_kernel(int32_t w[N], const int32_t ct0[N], uint32_t *ones) {
+uint32_t poly_lowbits(int32_t w[N], const int32_t cs2[N], int32_t bound) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return make_hint_kernel_avx2<GAMMA2>(w, ct0, ones);
+    if (cpu::use_avx2()) return poly_lowbits_avx2<GAMMA2>(w, cs2, bound);
 #endif
-    return make_hint_kernel_portable<GAMMA2>(w, ct0, ones);
+    return poly_lowbits_portable<GAMMA2>(w, cs2, bound);
 }
 
 template <int32_t GAMMA2>
-void use_hint_kernel(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
+uint32_t poly_make_hint(int32_t w[N], const int32_t ct0[N], uint32_t *ones) {
 #if KV_HAVE_AVX2_KERNELS
-    if (cpu::use_avx2()) return use_hint_kernel_avx2<GAMMA2>(out, w, h);
+    if (cpu::use_avx2()) return poly_make_hint_avx2<GAMMA2>(w, ct0, ones);
 #endif
-    use_hint_kernel_portable<GAMMA2>(out, w, h);
+    return poly_make_hint_portable<GAMMA2>(w, ct0, ones);
+}
+
+template <int32_t GAMMA2>
+void poly_use_hint(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return poly_use_hint_avx2<GAMMA2>(out, w, h);
+#endif
+    poly_use_hint_portable<GAMMA2>(out, w, h);
 }
 
 #define KV_MLDSA_ROUNDING(G2)                                                                   \
-    template void highbits_kernel<G2>(uint8_t *, int32_t *);                                  \
-    template void highbits_kernel_portable<G2>(uint8_t *, int32_t *);                         \
-    template uint32_t lowbits_kernel<G2>(int32_t *, const int32_t *, int32_t);                \
-    template uint32_t lowbits_kernel_portable<G2>(int32_t *, const int32_t *, int32_t);       \
-    template uint32_t make_hint_kernel<G2>(int32_t *, const int32_t *, uint32_t *);           \
-    template uint32_t make_hint_kernel_portable<G2>(int32_t *, const int32_t *, uint32_t *);  \
-    template void use_hint_kernel<G2>(uint8_t *, const int32_t *, const int32_t *);           \
-    template void use_hint_kernel_portable<G2>(uint8_t *, const int32_t *, const int32_t *);
+    template void poly_highbits<G2>(uint8_t *, int32_t *);                                  \
+    template void poly_highbits_portable<G2>(uint8_t *, int32_t *);                         \
+    template uint32_t poly_lowbits<G2>(int32_t *, const int32_t *, int32_t);                \
+    template uint32_t poly_lowbits_portable<G2>(int32_t *, const int32_t *, int32_t);       \
+    template uint32_t poly_make_hint<G2>(int32_t *, const int32_t *, uint32_t *);           \
+    template uint32_t poly_make_hint_portable<G2>(int32_t *, const int32_t *, uint32_t *);  \
+    template void poly_use_hint<G2>(uint8_t *, const int32_t *, const int32_t *);           \
+    template void poly_use_hint_portable<G2>(uint8_t *, const int32_t *, const int32_t *);
 KV_MLDSA_ROUNDING((Q - 1) / 88)
 KV_MLDSA_ROUNDING((Q - 1) / 32)
 

@@ -157,7 +157,7 @@ void expand_a(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int first, int
             dst[k] = out[g + k].c;
         }
         StreamGroup<kc::SHAKE128_RATE> x(seeds.p, SEED_BYTES + 2, n);
-        rejection_sample(x, dst, n, rej_uniform_kernel);
+        rejection_sample(x, dst, n, rej_uniform);
     }
 }
 
@@ -207,7 +207,7 @@ void expand_a_hashing(NttPoly *out, const uint8_t rho[SEED_BYTES], int l, int fi
         for (int k = 0; k < 4; k++) {
             if (entry[k] < 0) continue;
             int32_t *c = out[entry[k] - first].c;
-            ctr[k] = rej_uniform_kernel(c, ctr[k], buf[k], kc::SHAKE128_RATE);
+            ctr[k] = rej_uniform(c, ctr[k], buf[k], kc::SHAKE128_RATE);
             if (ctr[k] == N) start(k);
         }
         if (last_block) {
@@ -230,7 +230,7 @@ void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count
             dst[k] = out[g + k].c;
         }
         StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, n);
-        rejection_sample(x, dst, n, rej_eta_kernel<ETA>);
+        rejection_sample(x, dst, n, rej_eta<ETA>);
     }
 }
 
@@ -253,7 +253,7 @@ void mask_group(Poly *const dst[4], const uint8_t rhopp[CRH_BYTES], uint16_t fir
         StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, 4);
         x.squeeze(out, BLOCKS);
     }
-    for (int k = 0; k < 4; k++) unpack_z_kernel<GAMMA1_BITS>(dst[k]->c, buf[k]);
+    for (int k = 0; k < 4; k++) unpack_z<GAMMA1_BITS>(dst[k]->c, buf[k]);
     secure_zero(buf, sizeof buf);
 }
 }  // namespace

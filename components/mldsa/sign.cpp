@@ -58,7 +58,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
     }
     for (int r = 0; r < P.k; r++) {
         decode_t0(t0_hat->p[r].c, sk + L::SK_T0 + static_cast<size_t>(r) * P.t0_poly_bytes);
-        ntt_kernel(t0_hat->p[r].c);
+        ntt(t0_hat->p[r].c);
     }
     NttPoly a[P.k][P.l];
     expand_a(a[0], rho, P.l, 0, P.k * P.l);
@@ -95,7 +95,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             row_product_mont(*prod, a[i], y_hat->p, P.l);
             invntt_tomont(w->p[i], *prod);
-            highbits_kernel<G2>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w->p[i].c);
+            poly_highbits<G2>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w->p[i].c);
         }
         // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
         {
@@ -119,16 +119,16 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         // r = w - c s2 (kept in w); reject when ||LowBits(r)|| >= gamma2 - beta.
         uint32_t reject = 0;
         for (int i = 0; i < P.k; i++) {
-            challenge_product_kernel(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[P.l + i]);
-            reject |= lowbits_kernel<G2>(w->p[i].c, tmp->c, G2 - P.beta);
+            challenge_product(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[P.l + i]);
+            reject |= poly_lowbits<G2>(w->p[i].c, tmp->c, G2 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
 
         // z = y + c s1; reject when ||z|| >= gamma1 - beta.
         for (int r = 0; r < P.l; r++) {
-            challenge_product_kernel(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[r]);
-            reject |= add_centred_kernel(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
+            challenge_product(tmp->c, terms.pos, terms.sign, n_terms, (*s12)[r]);
+            reject |= poly_add_centred(yz->p[r].c, yz->p[r].c, tmp->c, P.gamma1 - P.beta);
         }
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only
         if (reject) continue;
@@ -139,7 +139,7 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, t0_hat->p[i]);
             invntt_tomont(*tmp, *prod);
-            reject |= make_hint_kernel<G2>(w->p[i].c, tmp->c, &hints);
+            reject |= poly_make_hint<G2>(w->p[i].c, tmp->c, &hints);
         }
         reject |= ct::mask_lt32(static_cast<uint32_t>(P.omega), hints);
         KV_PUBLIC(&reject, sizeof reject);  // rejection decision only

@@ -47,8 +47,8 @@ int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, cons
     for (int r = 0; r < P.l; r++) {
         int32_t *z = z_hat.p[r].c;
         decode_z<P>(z, sig + L::SIG_Z + static_cast<size_t>(r) * P.z_poly_bytes);
-        if (exceeds_kernel(z, P.gamma1 - P.beta) != 0) return -1;
-        ntt_kernel(z);
+        if (poly_exceeds(z, P.gamma1 - P.beta) != 0) return -1;
+        ntt(z);
     }
 
     Poly c;
@@ -82,11 +82,11 @@ int verify_core(const uint8_t *sig, size_t siglen, const uint8_t *given_mu, cons
             }
         }
         // t1n = NTT(-t1 * 2^d); az = A_i o z + c o t1n in one reduction.
-        unpack_t1_kernel(t1n.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
-        ntt_kernel(t1n.c);
-        row_product_plus_kernel(az.c, a_rows[(i % ROWS) * P.l].c, z_hat.p[0].c, P.l, c_hat.c, t1n.c);
+        unpack_t1(t1n.c, pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes);
+        ntt(t1n.c);
+        row_product_plus(az.c, a_rows[(i % ROWS) * P.l].c, z_hat.p[0].c, P.l, c_hat.c, t1n.c);
         invntt_tomont(w, az);
-        use_hint_kernel<P.gamma2>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w.c, h.p[i].c);
+        poly_use_hint<P.gamma2>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w.c, h.p[i].c);
     }
 
     // ctilde' = H(mu || w1Encode(w1'), lambda/4) must equal ctilde.

@@ -56,7 +56,7 @@ void lifted_minus_kx(uint32_t *r, const BigPoly &Xp, const BigPoly &x, const Big
     ntt_words(r, nullptr, k, m, false, P);
     ntt_words(T2, &x, nullptr, m, true, P);
     mod31::mul_pointwise(r, T2, m, P);
-    const uint32_t two_s = mod31::mmul(mod31::pow_mod(2, s, P.p), P.r2, P);  // 2^s R
+    const uint32_t two_s = mod31::mmul(pow_mod(2, s, P.p), P.r2, P);  // 2^s R
     mod31::mul_scalar(r, two_s, m, P);
     ntt_words(T2, &y, nullptr, m, true, P);
     ntt_words(T3, &Xp, nullptr, m / 2, false, P);

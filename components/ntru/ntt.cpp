@@ -9,7 +9,6 @@ namespace kv::ntru {
 
 namespace {
 
-using mod31::pow_mod;
 using Prime = mod31::Prime;
 
 constexpr bool is_prime(uint32_t n) {

@@ -3,15 +3,17 @@
 // twins of the portable kernels in common/mod31.cpp with bit-identical
 // outputs. Butterflies at distance 8 and
 // more work between registers with one broadcast twiddle; distances 4, 2 and
-// 1 regroup two registers (128-bit halves, 64-bit pairs, 32-bit words) so
-// that one register holds the u and the other the v of eight butterflies.
+// 1 regroup two registers (128-bit halves, 64-bit pairs, 32-bit words:
+// regroup_avx2.h) so that one register holds the u and the other the v of
+// eight butterflies.
 // Constant time: no branch or index depends on the residues.
-#include "common/native/x86_64/mod31_kernels.h"
+#include "common/native/x86_64/kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 
 #include "common/native/x86_64/mod31_avx2.h"
+#include "common/native/x86_64/regroup_avx2.h"
 
 namespace kv::mod31 {
 namespace {
@@ -37,11 +39,11 @@ template <int D>
 KV_TARGET_AVX2 inline void ntt_small(uint32_t *a, size_t n, const uint32_t *gm, const Consts &c) {
     const size_t groups = n / (2 * D);
     for (size_t j = 0; j < n; j += 16) {
-        __m256i u, v;
-        split<D>(load(a + j), load(a + j + 8), u, v);
+        __m256i u = load(a + j), v = load(a + j + 8);
+        kv::avx2::regroup<32 * D>(u, v);
         const __m256i t = mmul(v, lane_twiddles<D>(gm + groups + j / (2 * D)), c);
-        __m256i x, y;
-        split<D>(add(u, t, c), sub(u, t, c), x, y);
+        __m256i x = add(u, t, c), y = sub(u, t, c);
+        kv::avx2::regroup<32 * D>(x, y);
         store(a + j, x);
         store(a + j + 8, y);
     }
@@ -51,14 +53,13 @@ template <int D>
 KV_TARGET_AVX2 inline void intt_small(uint32_t *a, size_t n, const uint32_t *igm, const Consts &c) {
     const size_t hm = n / (2 * D);
     for (size_t j = 0; j < n; j += 16) {
-        __m256i u, v;
-        split<D>(load(a + j), load(a + j + 8), u, v);
-        const __m256i s = add(u, v, c);
-        const __m256i d = mmul(sub(u, v, c), lane_twiddles<D>(igm + hm + j / (2 * D)), c);
-        __m256i x, y;
-        split<D>(s, d, x, y);
-        store(a + j, x);
-        store(a + j + 8, y);
+        __m256i u = load(a + j), v = load(a + j + 8);
+        kv::avx2::regroup<32 * D>(u, v);
+        __m256i s = add(u, v, c);
+        __m256i d = mmul(sub(u, v, c), lane_twiddles<D>(igm + hm + j / (2 * D)), c);
+        kv::avx2::regroup<32 * D>(s, d);
+        store(a + j, s);
+        store(a + j + 8, d);
     }
 }
 

@@ -2,8 +2,7 @@
 // twins of mod31::add, sub and mmul (common/mod31.h), giving the same values.
 // Montgomery products run on the even and the odd lanes separately
 // (_mm256_mul_epu32); reductions into [0, p) use unsigned minima
-// (min(x, x - p) equals the portable masked correction for x < 2p); and the
-// regrouping of butterfly pairs at distances 4, 2, 1 used by transforms. Included
+// (min(x, x - p) equals the portable masked correction for x < 2p). Included
 // only by kernels compiled for AVX2 (KV_TARGET_AVX2).
 #pragma once
 
@@ -47,23 +46,6 @@ KV_TARGET_AVX2 inline __m256i mmul(__m256i a, __m256i b, const Consts &c) {
     const __m256i to = _mm256_add_epi64(zo, _mm256_mul_epu32(wo, c.p));
     const __m256i r = _mm256_blend_epi32(_mm256_srli_epi64(te, 32), to, 0xAA);
     return _mm256_min_epu32(r, _mm256_sub_epi32(r, c.p));
-}
-
-// Regrouping of two registers x, y of 32-bit words into u (first halves of the butterflies)
-// and v (second halves), for the butterfly distances 4, 2 and 1; the same
-// function takes (u, v) back to (x, y).
-template <int D>
-KV_TARGET_AVX2 inline void split(__m256i x, __m256i y, __m256i &u, __m256i &v) {
-    if constexpr (D == 4) {
-        u = _mm256_permute2x128_si256(x, y, 0x20);
-        v = _mm256_permute2x128_si256(x, y, 0x31);
-    } else if constexpr (D == 2) {
-        u = _mm256_unpacklo_epi64(x, y);
-        v = _mm256_unpackhi_epi64(x, y);
-    } else {
-        u = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
-        v = _mm256_blend_epi32(_mm256_srli_epi64(x, 32), y, 0xAA);
-    }
 }
 
 }  // namespace kv::mod31::avx2

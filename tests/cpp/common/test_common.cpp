@@ -112,9 +112,9 @@ TEST(Mod31, NttProductMatchesSchoolbook) {
     EXPECT_EQ(kv::mod31::sub(0, p - 1, p), 1u);
     EXPECT_EQ(kv::mod31::add(p - 1, p - 1, p), p - 2);
     static uint32_t gm[256], igm[256];
-    const uint32_t zeta = kv::mod31::pow_mod(kv::mod31::root_2048(p), 4, p);  // order 512
+    const uint32_t zeta = kv::pow_mod(kv::mod31::root_2048(p), 4, p);  // order 512
     kv::mod31::make_twiddles(gm, 8, zeta, P);
-    kv::mod31::make_twiddles(igm, 8, kv::mod31::pow_mod(zeta, 511, p), P);
+    kv::mod31::make_twiddles(igm, 8, kv::pow_mod(zeta, 511, p), P);
     for (unsigned logn : {1u, 4u, 8u}) {
         const size_t n = size_t{1} << logn;
         uint32_t a[256], b[256], want[256] = {};
@@ -133,7 +133,7 @@ TEST(Mod31, NttProductMatchesSchoolbook) {
         kv::mod31::mul_pointwise(a, b, n, P);
         kv::mod31::intt(a, logn, igm, P);
         // a = n * want / R: undo with R^2 / n in Montgomery form.
-        const uint32_t k = kv::mod31::mmul(P.r2, kv::mod31::pow_mod(n, p - 2, p), P);
+        const uint32_t k = kv::mod31::mmul(P.r2, kv::pow_mod(n, p - 2, p), P);
         const uint32_t k2 = kv::mod31::mmul(k, P.r2, P);
         for (size_t i = 0; i < n; i++) ASSERT_EQ(kv::mod31::mmul(a[i], k2, P), want[i]) << logn << " " << i;
     }

@@ -1,17 +1,17 @@
-// The AVX2 kernels of the 31-bit-prime arithmetic (common/mod31.h) against
+// The AVX2 twins of the 31-bit-prime arithmetic (common/mod31.h) against
 // their portable twins, bit for bit: NTT, inverse NTT, pointwise and scalar
-// products for every transform size the AVX2 path takes (n = 16 ... 1024) and
-// three primes, on zeros, single impulses (1 and p - 1) at every position,
-// the extremes (all p - 1, alternating 0 / p - 1) and random residues. And,
-// on whichever path is active, the entry points against the portable twins.
+// products for every transform size the AVX2 twins take (n = 16 ... 1024)
+// and three primes, on zeros, impulses (1 and p - 1) at every position, the
+// extremes (all p - 1, alternating 0 / p - 1) and random residues. And, on
+// whichever path is active, the dispatchers against the portable twins
+// (sizes below the AVX2 threshold and products with a tail included).
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
-#include "common/cpu.h"
 #include "common/mod31.h"
-#include "common/native/x86_64/mod31_kernels.h"
+#include "common/native/x86_64/kernels.h"
+#include "tests/cpp/common/twins.h"
 
 namespace kv::mod31 {
 namespace {
@@ -37,87 +37,62 @@ std::vector<Table> tables() {
     return out;
 }
 
-std::vector<Vec> cases(size_t n, uint32_t p) {
-    std::vector<Vec> out;
-    out.emplace_back(n, 0);
-    for (size_t i = 0; i < n; i++)
-        for (uint32_t v : {1u, p - 1}) {
-            Vec x(n, 0);
-            x[i] = v;
-            out.push_back(x);
-        }
-    out.emplace_back(n, p - 1);
-    Vec alt(n);
-    for (size_t i = 0; i < n; i++) alt[i] = i % 2 ? p - 1 : 0;
-    out.push_back(alt);
-    std::mt19937 rng(31);
-    std::uniform_int_distribution<uint32_t> d(0, p - 1);
-    for (int k = 0; k < 20; k++) {
-        Vec x(n);
-        for (auto &c : x) c = d(rng);
-        out.push_back(x);
-    }
-    return out;
-}
+std::vector<Vec> cases(size_t n, uint32_t p) { return twins::cases<uint32_t>(n, 0, p - 1, 31); }
 
-// Runs check(fast, portable, name) with the AVX2 kernels where built and
-// detected, and with the dispatching entry points in any case.
-template <class F>
-void for_each_kernel_pair(F &&check) {
-#if KV_HAVE_AVX2_KERNELS
-    if (cpu::avx2_detected()) {
-        check(ntt_avx2, intt_avx2, mul_pointwise_avx2, mul_scalar_avx2, "avx2");
-    }
-#endif
-    check(ntt, intt, mul_pointwise, mul_scalar, "entry points");
-}
-
-TEST(Mod31Twins, TransformsMatchPortable) {
+// The transforms of f (ntt, intt) against the portable twins for logn in
+// [from, 10].
+template <class F, class FI>
+void check_transforms(F f, FI fi, unsigned from) {
     for (const Table &t : tables()) {
-        for (unsigned logn = 4; logn <= 10; logn++) {
+        for (unsigned logn = from; logn <= 10; logn++) {
             const size_t n = size_t{1} << logn;
             for (const Vec &in : cases(n, t.m.p)) {
-                Vec want_f(in), want_i(in);
+                Vec want_f(in), want_i(in), got_f(in), got_i(in);
                 ntt_portable(want_f.data(), logn, t.gm.data(), t.m);
                 intt_portable(want_i.data(), logn, t.igm.data(), t.m);
-                for_each_kernel_pair([&](auto f, auto fi, auto, auto, const char *name) {
-                    Vec got_f(in), got_i(in);
-                    f(got_f.data(), logn, t.gm.data(), t.m);
-                    fi(got_i.data(), logn, t.igm.data(), t.m);
-                    ASSERT_EQ(want_f, got_f) << name << " ntt p=" << t.m.p << " logn=" << logn;
-                    ASSERT_EQ(want_i, got_i) << name << " intt p=" << t.m.p << " logn=" << logn;
-                });
+                f(got_f.data(), logn, t.gm.data(), t.m);
+                fi(got_i.data(), logn, t.igm.data(), t.m);
+                ASSERT_EQ(want_f, got_f) << "ntt p=" << t.m.p << " logn=" << logn;
+                ASSERT_EQ(want_i, got_i) << "intt p=" << t.m.p << " logn=" << logn;
             }
         }
     }
 }
 
-TEST(Mod31Twins, ProductsMatchPortable) {
-    // Lengths with and without a tail beyond whole registers.
+// The products of mp (pointwise) and ms (scalar) against the portable twins,
+// for lengths with and without a tail beyond whole registers.
+template <class MP, class MS>
+void check_products(MP mp, MS ms) {
     for (const Table &t : tables()) {
         for (size_t count : {size_t{1}, size_t{8}, size_t{1024}, size_t{1027}}) {
             const std::vector<Vec> cs = cases(count, t.m.p);
             for (size_t k = 0; k + 1 < cs.size(); k += 7) {
                 const Vec &a = cs[k], &b = cs[cs.size() - 1 - k];
-                Vec want(a);
+                Vec want(a), got(a);
                 mul_pointwise_portable(want.data(), b.data(), count, t.m);
+                mp(got.data(), b.data(), count, t.m);
+                ASSERT_EQ(want, got) << "pointwise p=" << t.m.p << " count=" << count;
                 for (uint32_t s : {0u, 1u, t.m.p - 1, t.m.r2}) {
-                    Vec want_s(a);
+                    Vec want_s(a), got_s(a);
                     mul_scalar_portable(want_s.data(), s, count, t.m);
-                    for_each_kernel_pair([&](auto, auto, auto mp, auto ms, const char *name) {
-                        Vec got(a), got_s(a);
-                        mp(got.data(), b.data(), count, t.m);
-                        ms(got_s.data(), s, count, t.m);
-                        ASSERT_EQ(want, got) << name << " pointwise p=" << t.m.p << " count=" << count;
-                        ASSERT_EQ(want_s, got_s) << name << " scalar p=" << t.m.p << " count=" << count;
-                    });
+                    ms(got_s.data(), s, count, t.m);
+                    ASSERT_EQ(want_s, got_s) << "scalar p=" << t.m.p << " count=" << count;
                 }
             }
         }
     }
 }
 
-TEST(Mod31Twins, TransformRoundTrip) {
+KV_TWIN_TEST(Mod31Twins, Transforms) { check_transforms(ntt_avx2, intt_avx2, 4); }
+
+KV_TWIN_TEST(Mod31Twins, Products) { check_products(mul_pointwise_avx2, mul_scalar_avx2); }
+
+TEST(Mod31Dispatch, MatchesPortable) {
+    check_transforms(ntt, intt, 1);
+    check_products(mul_pointwise, mul_scalar);
+}
+
+TEST(Mod31Dispatch, TransformRoundTrip) {
     // intt(ntt(a)) = n a on the active path, for sizes on both sides of the
     // AVX2 threshold.
     const Table t = tables()[0];

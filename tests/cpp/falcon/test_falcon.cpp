@@ -1,4 +1,5 @@
-// Falcon internals: FFT and NTT against schoolbook products, the encodings,
+// Falcon internals: the FFT against schoolbook products, the division modulo
+// q, the encodings,
 // SamplerZ and a whole signature against the Falcon specification's trace
 // vectors, the known-answer keys, the sk-interop block, and the signing
 // interface's draws, keys it refuses and the attached layout (what every
@@ -132,37 +133,38 @@ TEST(FalconFft, SelfAdjointSplitMatchesGeneralSplit) {
     }
 }
 
-TEST(FalconModq, NttProductAndDivision) {
-    std::mt19937_64 rng(7);
-    for (unsigned logn : {1u, 4u, 9u, 10u}) {
+// The division of the public-key computation (h = g / f through the NTT of
+// common/modq16.h, whose products tests/cpp/common/test_modq16_twins.cpp
+// checks): out den = num modulo (x^n + 1, q) for den = 1 + x and random
+// small den, n = 4, 512 and 1024; -1 for den = 0.
+TEST(FalconModq, Division) {
+    std::mt19937 rng(7);
+    for (unsigned logn : {2u, 9u, 10u}) {
         const size_t n = size_t{1} << logn;
-        std::vector<int64_t> a(n), b(n);
-        std::vector<uint16_t> ta(n), tb(n);
-        for (size_t j = 0; j < n; j++) {
-            a[j] = static_cast<int64_t>(rng() % Q);
-            b[j] = static_cast<int64_t>(rng() % Q);
-            ta[j] = static_cast<uint16_t>(a[j]);
-            tb[j] = static_cast<uint16_t>(b[j]);
+        for (int k = 0; k < 4; k++) {
+            std::vector<int8_t> num(n), den(n, 0);
+            for (auto &x : num) x = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+            if (k == 0) {
+                den[0] = den[1] = 1;  // 1 + x
+            } else {
+                for (auto &x : den) x = static_cast<int8_t>(static_cast<int>(rng() % 31) - 15);
+            }
+            std::vector<uint16_t> out(n), tmp(2 * n);
+            if (modq_div_small(out.data(), num.data(), den.data(), logn, tmp.data()) != 0) {
+                ASSERT_NE(k, 0) << "1 + x is invertible";
+                continue;  // a random den may have a zero slot
+            }
+            for (uint16_t v : out) ASSERT_LT(v, Q);
+            std::vector<int64_t> o(out.begin(), out.end()), d(den.begin(), den.end());
+            const auto p = mul_schoolbook(o, d);
+            for (size_t j = 0; j < n; j++)
+                ASSERT_EQ(((p[j] % Q) + Q) % Q, ((num[j] % int64_t{Q}) + Q) % Q) << "logn " << logn << " j " << j;
         }
-        ntt(ta.data(), logn);
-        ntt(tb.data(), logn);
-        ntt_mul(ta.data(), tb.data(), logn);
-        intt(ta.data(), logn);
-        auto ref = mul_schoolbook(a, b);
-        for (size_t j = 0; j < n; j++) ASSERT_EQ(ta[j], ((ref[j] % Q) + Q) % Q) << logn << " " << j;
     }
-    // f = 1 + x is invertible; f = 0 is not.
-    const unsigned logn = 9;
-    std::vector<int8_t> one(512, 0), f(512, 0), zero(512, 0);
+    std::vector<int8_t> one(512, 0), zero(512, 0);
     one[0] = 1;
-    f[0] = 1;
-    f[1] = 1;
     std::vector<uint16_t> inv(512), tmp(1024);
-    ASSERT_EQ(modq_div_small(inv.data(), one.data(), f.data(), logn, tmp.data()), 0);
-    std::vector<int64_t> fi(inv.begin(), inv.end()), fv(f.begin(), f.end());
-    auto p = mul_schoolbook(fi, fv);
-    for (size_t j = 0; j < 512; j++) EXPECT_EQ(((p[j] % Q) + Q) % Q, j == 0 ? 1 : 0);
-    EXPECT_EQ(modq_div_small(inv.data(), one.data(), zero.data(), logn, tmp.data()), -1);
+    EXPECT_EQ(modq_div_small(inv.data(), one.data(), zero.data(), 9, tmp.data()), -1);
 }
 
 // ---------------------------------------------------------------- encodings

@@ -1,5 +1,6 @@
-// HAWK's AVX2 kernels against their portable twins (identical outputs): the
-// sampler's table comparisons on zero words, every single bit of a group's 20
+// HAWK's AVX2 twins against their portable twins (identical outputs), and
+// the dispatchers against the portable twins on whichever path is active:
+// the sampler's table comparisons on zero words, every single bit of a group's 20
 // words, all-ones words, values exactly at, just above and just below every
 // table entry (the borrow and the high-part comparison), entries with their
 // low 30 or 60 bits all zero or all ones, and random words,
@@ -18,15 +19,14 @@
 #include <tuple>
 #include <vector>
 
-#include "common/cpu.h"
-#include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/fxfft.h"
 #include "components/hawk/golomb_rice.h"
-#include "components/hawk/native/x86_64/golomb_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 #include "components/hawk/poly2.h"
 #include "components/hawk/regen_fg.h"
 #include "components/hawk/s1_kernel.h"
 #include "components/hawk/sampler_kernel.h"
+#include "tests/cpp/common/twins.h"
 
 namespace kv::hawk {
 namespace {
@@ -98,7 +98,11 @@ std::vector<Group> sampler_cases(const Cdt *t0, const Cdt *t1) {
     return out;
 }
 
-TEST(HawkTwins, SamplerMatchesPortable) {
+using SampleGroups = void (*)(const uint64_t *, const uint8_t *, size_t, const Cdt *, const Cdt *, int8_t *);
+
+// The samples of f against the portable twin's, group by group and in one
+// call over all groups, for HAWK's tables.
+void check_sampler(SampleGroups f) {
     const Cdt *tables[2][2] = {{T0_512, T1_512}, {T0_1024, T1_1024}};
     for (auto &tp : tables) {
         const std::vector<Group> cs = sampler_cases(tp[0], tp[1]);
@@ -108,14 +112,8 @@ TEST(HawkTwins, SamplerMatchesPortable) {
                 int8_t want[16], got[16];
                 sample_groups_portable(cs[c].w, tb, 1, tp[0], tp[1], want);
                 for (int i = 0; i < 16; i++) ASSERT_LE(std::abs(want[i]), 27) << c;
-                sample_groups(cs[c].w, tb, 1, tp[0], tp[1], got);
-                ASSERT_EQ(0, std::memcmp(want, got, 16)) << "entry point, case " << c << " t " << tbits;
-#if KV_HAVE_AVX2_KERNELS
-                if (cpu::avx2_detected()) {
-                    sample_groups_avx2(cs[c].w, tb, 1, tp[0], tp[1], got);
-                    ASSERT_EQ(0, std::memcmp(want, got, 16)) << "avx2, case " << c << " t " << tbits;
-                }
-#endif
+                f(cs[c].w, tb, 1, tp[0], tp[1], got);
+                ASSERT_EQ(0, std::memcmp(want, got, 16)) << "case " << c << " t " << tbits;
             }
         }
         // Several groups in one call (the stride of words, t bytes and samples).
@@ -128,7 +126,7 @@ TEST(HawkTwins, SamplerMatchesPortable) {
         }
         std::vector<int8_t> want(16 * cs.size()), got(16 * cs.size());
         sample_groups_portable(w.data(), t.data(), cs.size(), tp[0], tp[1], want.data());
-        sample_groups(w.data(), t.data(), cs.size(), tp[0], tp[1], got.data());
+        f(w.data(), t.data(), cs.size(), tp[0], tp[1], got.data());
         ASSERT_EQ(want, got);
     }
 }
@@ -139,7 +137,7 @@ TEST(HawkTwins, SamplerMatchesPortable) {
 // all ones, a low limb of all ones, the largest high part), random mixes of
 // those shapes, and high parts followed by middle limbs of all ones without
 // a high part; the two tables of a pair differ in shape.
-TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
+void check_sampler_other_tables(SampleGroups f) {
     std::mt19937_64 rng(77);
     using Table = std::vector<Cdt>;
     auto shaped = [&](int shape) {
@@ -177,25 +175,36 @@ TEST(HawkTwins, SamplerMatchesPortableOnOtherTables) {
                 for (size_t c = 0; c < cs.size(); c++) {
                     int8_t want[16], got[16];
                     sample_groups_portable(cs[c].w, tb, 1, t0.data(), t1.data(), want);
-                    sample_groups(cs[c].w, tb, 1, t0.data(), t1.data(), got);
+                    f(cs[c].w, tb, 1, t0.data(), t1.data(), got);
                     ASSERT_EQ(0, std::memcmp(want, got, 16)) << "shapes " << s0 << " " << s1 << " case " << c;
                 }
             }
         }
 }
 
-// Golomb-Rice encoding, AVX2 twin against the portable encoder: the same
+KV_TWIN_TEST(HawkTwins, Sampler) {
+    check_sampler(sample_groups_avx2);
+    check_sampler_other_tables(sample_groups_avx2);
+}
+
+TEST(HawkDispatch, Sampler) {
+    check_sampler(sample_groups);
+    check_sampler_other_tables(sample_groups);
+}
+
+// Golomb-Rice encoding against the portable encoder: the same
 // bytes, bit position and overflow flag, for each (low, L) of the HAWK
-// fields and four others (up to the widest low parts the entry point takes;
-// the AVX2 encoder itself only to low = 14), k = 32 ... 1024, on zeros, every
+// fields and four others (up to the widest low parts the dispatcher takes;
+// the AVX2 twin itself only to low = 14), k = 32 ... 1024, on zeros, every
 // value at its largest or smallest, alternating extremes, single extremes at
 // the block edges, random values and random values mostly at the largest
 // magnitudes (the longest unary codes), each from a byte-aligned and an
 // unaligned start and into a buffer one byte too short.
-TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
+void check_gr_encode(void (*enc)(BitWriter &, const int16_t *, size_t, unsigned), unsigned max_low) {
     std::mt19937 rng(531);
     struct Field { unsigned low, L; } fields[] = {{5, 9}, {6, 10}, {9, 12}, {10, 14}, {7, 8}, {3, 8}, {14, 15}, {15, 15}};
-    for (const Field f : fields)
+    for (const Field f : fields) {
+        if (f.low > max_low) continue;
         for (size_t k : {size_t{32}, size_t{256}, size_t{512}, size_t{1024}}) {
             const int32_t hi = (1 << f.L) - 1, lo = -(1 << f.L);
             std::vector<std::vector<int16_t>> cases;
@@ -231,31 +240,31 @@ TEST(HawkTwins, GolombRiceEncodingMatchesPortable) {
                             w.flush();
                             cap = w.bit_pos() / 8 - 1;
                         }
-                        auto run = [&](void (*enc)(BitWriter &, const int16_t *, size_t, unsigned)) {
+                        auto run = [&](void (*e)(BitWriter &, const int16_t *, size_t, unsigned)) {
                             std::vector<uint8_t> buf(cap + 8, 0xA5);
                             BitWriter w(buf.data(), cap);
                             w.put_bits(5, lead);
-                            enc(w, cases[c].data(), k, f.low);
+                            e(w, cases[c].data(), k, f.low);
                             w.flush();
                             return std::make_tuple(buf, w.bit_pos(), w.overflow());
                         };
                         const auto want = run(gr_encode_portable);
                         ASSERT_EQ(std::get<2>(want), short_buf);
-                        ASSERT_EQ(want, run(gr_encode)) << "entry point " << f.low << " " << k << " case " << c;
-#if KV_HAVE_AVX2_KERNELS
-                        if (cpu::avx2_detected() && f.low <= 14) {
-                            ASSERT_EQ(want, run(gr_encode_avx2)) << "avx2 " << f.low << " " << k << " case " << c;
-                        }
-#endif
+                        ASSERT_EQ(want, run(enc)) << f.low << " " << k << " case " << c;
                     }
         }
+    }
 }
+
+KV_TWIN_TEST(HawkTwins, GolombRiceEncoding) { check_gr_encode(gr_encode_avx2, 14); }
+
+TEST(HawkDispatch, GolombRiceEncoding) { check_gr_encode(gr_encode, 16); }
 
 // The centred popcounts of Regeneratefg, AVX2 twin against the portable
 // kernel, b = 8 and 16: zero words, all-ones words, every single bit of a
 // 64-word block, each byte value at every byte position (all the nibble
 // pairs), alternating bit patterns and random words.
-TEST(HawkTwins, CentredCountsMatchPortable) {
+void check_centred_counts(void (*fn)(const uint64_t *, size_t, unsigned, int8_t *)) {
     std::mt19937_64 rng(64);
     std::vector<std::vector<uint64_t>> cases = {std::vector<uint64_t>(64, 0), std::vector<uint64_t>(64, ~uint64_t{0}),
                                                 std::vector<uint64_t>(64, 0x5555555555555555ULL),
@@ -280,18 +289,19 @@ TEST(HawkTwins, CentredCountsMatchPortable) {
             std::vector<int8_t> want(64 * 64 / b), got(want.size());
             centred_counts_portable(cases[c].data(), 64, b, want.data());
             for (int8_t v : want) ASSERT_LE(std::abs(v), static_cast<int>(b / 2));
-            centred_counts(cases[c].data(), 64, b, got.data());
-            ASSERT_EQ(want, got) << "entry point b=" << b << " case " << c;
-#if KV_HAVE_AVX2_KERNELS
-            if (cpu::avx2_detected()) {
-                centred_counts_avx2(cases[c].data(), 64, b, got.data());
-                ASSERT_EQ(want, got) << "avx2 b=" << b << " case " << c;
-            }
-#endif
+            fn(cases[c].data(), 64, b, got.data());
+            ASSERT_EQ(want, got) << "b=" << b << " case " << c;
         }
 }
 
-TEST(HawkTwins, Gf2ProductsMatchPortable) {
+KV_TWIN_TEST(HawkTwins, CentredCounts) { check_centred_counts(centred_counts_avx2); }
+
+TEST(HawkDispatch, CentredCounts) { check_centred_counts(centred_counts); }
+
+// GF(2) products (one and the sum of two) on zero, all-ones, single-bit (in
+// either factor) and random operands over a random accumulator.
+template <class F1, class F2>
+void check_gf2(F1 mul, F2 mul2) {
     std::mt19937_64 rng(2);
     for (size_t nw : {size_t{8}, size_t{16}}) {
         using W = std::vector<uint64_t>;
@@ -314,8 +324,8 @@ TEST(HawkTwins, Gf2ProductsMatchPortable) {
             const W acc0 = random();
             W want(acc0), got(acc0);
             gf2_mul_acc_portable(want.data(), a.data(), b.data(), nw);
-            gf2_mul_acc(got.data(), a.data(), b.data(), nw);
-            ASSERT_EQ(want, got) << "entry point nw=" << nw;
+            mul(got.data(), a.data(), b.data(), nw);
+            ASSERT_EQ(want, got) << "nw=" << nw << " case " << c;
             // The sum of two products: this case's and the next one's.
             const auto &[a2, b2] = cases[(c + 1) % cases.size()];
             W want2(acc0), got2(acc0);
@@ -324,64 +334,45 @@ TEST(HawkTwins, Gf2ProductsMatchPortable) {
             gf2_mul_acc_portable(sep.data(), a.data(), b.data(), nw);
             gf2_mul_acc_portable(sep.data(), a2.data(), b2.data(), nw);
             ASSERT_EQ(sep, want2);
-            gf2_mul2_acc(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
-            ASSERT_EQ(want2, got2) << "entry point, two products, nw=" << nw;
-#if KV_HAVE_AVX2_KERNELS
-            if (cpu::avx2_detected()) {
-                got = acc0;
-                gf2_mul_acc_avx2(got.data(), a.data(), b.data(), nw);
-                ASSERT_EQ(want, got) << "avx2 nw=" << nw;
-                got2 = acc0;
-                gf2_mul2_acc_avx2(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
-                ASSERT_EQ(want2, got2) << "avx2, two products, nw=" << nw;
-            }
-#endif
+            mul2(got2.data(), a.data(), b.data(), a2.data(), b2.data(), nw);
+            ASSERT_EQ(want2, got2) << "two products, nw=" << nw << " case " << c;
         }
     }
 }
 
-TEST(HawkTwins, FixedPointFftMatchesPortable) {
-    std::mt19937 rng(32);
+KV_TWIN_TEST(HawkTwins, Gf2Products) { check_gf2(gf2_mul_acc_avx2, gf2_mul2_acc_avx2); }
+
+TEST(HawkDispatch, Gf2Products) { check_gf2(gf2_mul_acc, gf2_mul2_acc); }
+
+// The fixed-point FFT and inverse FFT on zeros, impulses at every position
+// (1 and the int32 extremes), all-extreme and alternating inputs and random
+// words, n = 32 ... 1024.
+void check_fx_fft(void (*f)(int32_t *, unsigned), void (*fi)(int32_t *, unsigned)) {
     for (unsigned logn = 5; logn <= 10; logn++) {
         const size_t n = size_t{1} << logn;
         using V = std::vector<int32_t>;
-        std::vector<V> cases = {V(n, 0), V(n, INT32_MAX), V(n, INT32_MIN)};
-        for (size_t i = 0; i < n; i++)
-            for (int32_t v : {1, INT32_MAX, INT32_MIN}) {
-                V x(n, 0);
-                x[i] = v;
-                cases.push_back(x);
-            }
-        for (int k = 0; k < 50; k++) {
-            V x(n);
-            for (auto &c : x) c = static_cast<int32_t>(rng());
-            cases.push_back(x);
-        }
-        for (const V &in : cases) {
-            V wf(in), wi(in);
+        for (const V &in : twins::cases<int32_t>(n, INT32_MIN, INT32_MAX, 32 + logn, 50)) {
+            V wf(in), wi(in), gf(in), gi(in);
             fx_fft_portable(wf.data(), logn);
             fx_ifft_portable(wi.data(), logn);
-            auto check = [&](auto f, auto fi, const char *name) {
-                V gf(in), gi(in);
-                f(gf.data(), logn);
-                fi(gi.data(), logn);
-                ASSERT_EQ(wf, gf) << name << " fft logn=" << logn;
-                ASSERT_EQ(wi, gi) << name << " ifft logn=" << logn;
-            };
-            check(fx_fft, fx_ifft, "entry point");
-#if KV_HAVE_AVX2_KERNELS
-            if (cpu::avx2_detected()) check(fx_fft_avx2, fx_ifft_avx2, "avx2");
-#endif
+            f(gf.data(), logn);
+            fi(gi.data(), logn);
+            ASSERT_EQ(wf, gf) << "fft logn=" << logn;
+            ASSERT_EQ(wi, gi) << "ifft logn=" << logn;
         }
     }
 }
+
+KV_TWIN_TEST(HawkTwins, FixedPointFft) { check_fx_fft(fx_fft_avx2, fx_ifft_avx2); }
+
+TEST(HawkDispatch, FixedPointFft) { check_fx_fft(fx_fft, fx_ifft); }
 
 // s1 from w1 and h1: zeros, single nonzero coefficients of either sign at
 // every position (the symmetry break decided by one coefficient), the range
 // bounds (s1 at 2^high - 1 and -2^high, and one past them, either sign and
 // parity), the 16-bit extremes +-32767, encoding lengths at and one past the
 // cap, random in-bound inputs; in place and into a separate output.
-TEST(HawkTwins, S1MatchesPortable) {
+void check_s1(uint32_t (*fn)(const int16_t *, const uint8_t *, size_t, unsigned, unsigned, size_t, int16_t *)) {
     std::mt19937 rng(555);
     for (const auto &[n, low, high] : {std::tuple<size_t, unsigned, unsigned>{512, 5, 9}, {1024, 6, 10}}) {
         using V = std::vector<int16_t>;
@@ -437,22 +428,20 @@ TEST(HawkTwins, S1MatchesPortable) {
                 if (cap == bits) {
                     ASSERT_EQ(loose, v);
                 }
-                auto check = [&](auto fn, const char *name) {
-                    std::fill(got.begin(), got.end(), canary);
-                    ASSERT_EQ(v, fn(c.w.data(), c.h.data(), n, low, high, cap, got.data())) << name;
-                    ASSERT_EQ(want, got) << name;
-                    V inplace(c.w);
-                    ASSERT_EQ(v, fn(inplace.data(), c.h.data(), n, low, high, cap, inplace.data())) << name;
-                    ASSERT_EQ(want, inplace) << name << " in place";
-                };
-                check(make_s1, "entry point");
-#if KV_HAVE_AVX2_KERNELS
-                if (cpu::avx2_detected()) check(make_s1_avx2, "avx2");
-#endif
+                std::fill(got.begin(), got.end(), canary);
+                ASSERT_EQ(v, fn(c.w.data(), c.h.data(), n, low, high, cap, got.data()));
+                ASSERT_EQ(want, got);
+                V inplace(c.w);
+                ASSERT_EQ(v, fn(inplace.data(), c.h.data(), n, low, high, cap, inplace.data()));
+                ASSERT_EQ(want, inplace) << "in place";
             }
         }
     }
 }
+
+KV_TWIN_TEST(HawkTwins, S1) { check_s1(make_s1_avx2); }
+
+TEST(HawkDispatch, S1) { check_s1(make_s1); }
 
 }  // namespace
 }  // namespace kv::hawk

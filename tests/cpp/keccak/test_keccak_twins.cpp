@@ -1,7 +1,9 @@
-// The x86-64 Keccak kernels against their portable twins (bit-identical
+// The x86-64 Keccak twins against their portable twins (bit-identical
 // results): the BMI2 single permutation and the AVX2 four-way permutation on
 // zero, single-bit, all-ones and random states; the BMI2 block absorption on
-// lengths around the block size; and the four-stream SHAKE front ends
+// zero, all-ones and random states with zero, all-ones, one-hot and random
+// messages of lengths around the block size; the AVX2 lane output of zero,
+// all-ones, one-hot and random states; and the four-stream SHAKE front ends
 // against four single streams on whichever path is active.
 #include <gtest/gtest.h>
 
@@ -10,10 +12,10 @@
 #include <random>
 #include <vector>
 
-#include "common/cpu.h"
 #include "components/keccak/keccak.h"
 #include "components/keccak/keccak4.h"
 #include "components/keccak/native/x86_64/kernels.h"
+#include "tests/cpp/common/twins.h"
 
 namespace kv::keccak {
 namespace {
@@ -37,9 +39,7 @@ void for_each_state(F &&f) {
     }
 }
 
-#if KV_HAVE_AVX2_KERNELS
-TEST(KeccakTwins, Bmi2PermutationMatchesPortable) {
-    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2/BMI2 on this processor";
+KV_TWIN_TEST(KeccakTwins, Bmi2Permutation) {
     for_each_state([](const uint64_t in[25]) {
         uint64_t a[25], b[25];
         std::memcpy(a, in, sizeof a);
@@ -50,60 +50,80 @@ TEST(KeccakTwins, Bmi2PermutationMatchesPortable) {
     });
 }
 
-TEST(KeccakTwins, Bmi2BlockAbsorptionMatchesPortable) {
-    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2/BMI2 on this processor";
+KV_TWIN_TEST(KeccakTwins, Bmi2BlockAbsorption) {
     std::mt19937_64 rng(136);
-    std::vector<uint8_t> msg(8 * 168 + 7);
-    for (auto &b : msg) b = static_cast<uint8_t>(rng());
+    const size_t size = 8 * 168 + 7;
+    // Messages: zeros, all ones, a one-hot byte in the first, the middle and
+    // the last block, random.
+    std::vector<std::vector<uint8_t>> msgs = {std::vector<uint8_t>(size, 0), std::vector<uint8_t>(size, 0xFF)};
+    for (size_t at : {size_t{5}, size_t{4 * 168 + 1}, size - 1}) {
+        msgs.emplace_back(size, 0);
+        msgs.back()[at] = 0x80;
+    }
+    msgs.emplace_back(size);
+    for (auto &b : msgs.back()) b = static_cast<uint8_t>(rng());
     for (uint32_t rate : {SHAKE128_RATE, SHAKE256_RATE, SHA3_512_RATE, uint32_t{104}}) {
         std::vector<size_t> lengths = {0, 1, rate - 1, rate, rate + 1, 2 * rate, 5 * rate + 3};
-        for (int n = 0; n < 10; n++) lengths.push_back(rng() % msg.size());
-        for (size_t len : lengths) {
-            // From a random state, and from an offset input (no alignment assumed).
-            for (size_t off : {size_t{0}, size_t{3}}) {
-                if (off + len > msg.size()) continue;
-                uint64_t a[25], b[25];
-                for (auto &w : a) w = rng();
-                std::memcpy(b, a, sizeof a);
-                const size_t took_a = absorb_blocks_portable(a, msg.data() + off, len, rate);
-                const size_t took_b = absorb_blocks_bmi2(b, msg.data() + off, len, rate);
-                // The served rates take every whole block; others take nothing.
-                const size_t want = rate == 104 ? 0 : len - len % rate;
-                EXPECT_EQ(want, took_a) << "rate " << rate << " len " << len;
-                EXPECT_EQ(want, took_b) << "rate " << rate << " len " << len;
-                ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "rate " << rate << " len " << len << " off " << off;
+        for (int n = 0; n < 10; n++) lengths.push_back(rng() % size);
+        // From a zero, an all-ones and a random state, and from an offset
+        // input (no alignment assumed).
+        for (size_t m = 0; m < msgs.size(); m++) {
+            for (size_t len : lengths) {
+                for (size_t off : {size_t{0}, size_t{3}}) {
+                    if (off + len > size) continue;
+                    for (int start = 0; start < 3; start++) {
+                        uint64_t a[25], b[25];
+                        for (auto &w : a) w = start == 0 ? 0 : start == 1 ? ~uint64_t{0} : rng();
+                        std::memcpy(b, a, sizeof a);
+                        const size_t took_a = absorb_blocks_portable(a, msgs[m].data() + off, len, rate);
+                        const size_t took_b = absorb_blocks_bmi2(b, msgs[m].data() + off, len, rate);
+                        // The served rates take every whole block; others take nothing.
+                        const size_t want = rate == 104 ? 0 : len - len % rate;
+                        EXPECT_EQ(want, took_a) << "rate " << rate << " len " << len;
+                        EXPECT_EQ(want, took_b) << "rate " << rate << " len " << len;
+                        ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "rate " << rate << " len " << len << " off "
+                                                                  << off << " message " << m << " state " << start;
+                    }
+                }
             }
         }
     }
 }
 
-TEST(KeccakTwins, Avx2LaneOutputMatchesPortable) {
-    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
-    State4 s;
+KV_TWIN_TEST(KeccakTwins, Avx2LaneOutput) {
+    // States: zero, all ones, one-hot in the first and the last lane of each
+    // state, random.
+    std::vector<State4> states(5);  // all zero
+    for (auto &l : states[1].lane) l[0] = l[1] = l[2] = l[3] = ~uint64_t{0};
+    for (int k = 0; k < 4; k++) states[2].lane[0][k] = uint64_t{1} << (17 * k);
+    for (int k = 0; k < 4; k++) states[3].lane[24][k] = uint64_t{1} << (63 - 5 * k);
     std::mt19937_64 rng(25);
-    for (auto &l : s.lane)
+    for (auto &l : states[4].lane)
         for (auto &w : l) w = rng();
-    // Every lane count (whole groups of four and the rest), at an offset that
-    // leaves the outputs unaligned; bytes past the n lanes stay untouched.
-    for (unsigned n = 0; n <= 25; n++) {
-        uint8_t a[4][8 + 200 + 8], b[4][8 + 200 + 8];
-        std::memset(a, 0xEE, sizeof a);
-        std::memset(b, 0xEE, sizeof b);
-        uint8_t *pa[4] = {a[0], a[1], a[2], a[3]}, *pb[4] = {b[0], b[1], b[2], b[3]};
-        store_lanes4_portable(s, pa, 3, n);
-        store_lanes4_avx2(s, pb, 3, n);
-        ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "n " << n;
-        for (int k = 0; k < 4; k++) {
-            EXPECT_EQ(0xEE, a[k][3 + 8 * n]) << "n " << n;
-            if (n > 0) {
-                EXPECT_EQ(static_cast<uint8_t>(s.lane[n - 1][k] >> 56), a[k][3 + 8 * n - 1]) << "n " << n;
+    for (size_t c = 0; c < states.size(); c++) {
+        const State4 &s = states[c];
+        // Every lane count (whole groups of four and the rest), at an offset
+        // that leaves the outputs unaligned; bytes past the n lanes stay
+        // untouched.
+        for (unsigned n = 0; n <= 25; n++) {
+            uint8_t a[4][8 + 200 + 8], b[4][8 + 200 + 8];
+            std::memset(a, 0xEE, sizeof a);
+            std::memset(b, 0xEE, sizeof b);
+            uint8_t *pa[4] = {a[0], a[1], a[2], a[3]}, *pb[4] = {b[0], b[1], b[2], b[3]};
+            store_lanes4_portable(s, pa, 3, n);
+            store_lanes4_avx2(s, pb, 3, n);
+            ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "state " << c << " n " << n;
+            for (int k = 0; k < 4; k++) {
+                EXPECT_EQ(0xEE, a[k][3 + 8 * n]) << "n " << n;
+                if (n > 0) {
+                    EXPECT_EQ(static_cast<uint8_t>(s.lane[n - 1][k] >> 56), a[k][3 + 8 * n - 1]) << "n " << n;
+                }
             }
         }
     }
 }
 
-TEST(KeccakTwins, Avx2FourWayMatchesPortable) {
-    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor";
+KV_TWIN_TEST(KeccakTwins, Avx2FourWay) {
     // The dispatching entry and both rotation plans, whichever this processor
     // would choose. Stream k gets the state rotated by k lanes and complemented
     // for odd k, so the four lanes of every register differ.
@@ -126,9 +146,8 @@ TEST(KeccakTwins, Avx2FourWayMatchesPortable) {
         });
     }
 }
-#endif
 
-TEST(KeccakTwins, FourStreamsMatchSingleStreams) {
+TEST(KeccakFourWay, FourStreamsMatchSingleStreams) {
     // Seeds of different lengths below one block, four different seeds each;
     // several blocks squeezed, compared with the byte-wise sponge.
     for (size_t len : {size_t{0}, size_t{1}, size_t{34}, size_t{66}, size_t{135}}) {
@@ -162,7 +181,7 @@ TEST(KeccakTwins, FourStreamsMatchSingleStreams) {
     }
 }
 
-TEST(KeccakTwins, SeveralBlocksAtOnceMatchOneAtATime) {
+TEST(KeccakFourWay, SeveralBlocksAtOnceMatchOneAtATime) {
     const uint8_t seeds[4][66] = {{1}, {2, 3}, {4, 5, 6}, {7, 8, 9, 10}};
     const uint8_t *sp[4] = {seeds[0], seeds[1], seeds[2], seeds[3]};
     for (size_t n : {size_t{0}, size_t{1}, size_t{5}}) {
@@ -192,7 +211,7 @@ TEST(KeccakTwins, SeveralBlocksAtOnceMatchOneAtATime) {
 // stream (squeeze_words), in steps of several sizes (one word, the sampler's
 // five, a whole block, as many as the block holds) mixed with copies, across
 // several blocks.
-TEST(KeccakTwins, InPlaceSqueezeMatchesCopies) {
+TEST(KeccakFourWay, InPlaceSqueezeMatchesCopies) {
     const uint8_t seed[40] = {9, 8, 7};
     struct Step { size_t nw; bool copy; };
     const std::vector<std::vector<Step>> plans = {
@@ -227,7 +246,7 @@ TEST(KeccakTwins, InPlaceSqueezeMatchesCopies) {
     }
 }
 
-TEST(KeccakTwins, FourDifferentInputsMatchSingleStreams) {
+TEST(KeccakFourWay, FourDifferentInputsMatchSingleStreams) {
     // Four different inputs of one length (around and over the block size,
     // and random), absorbed in uneven pieces after a short common prefix.
     std::mt19937_64 rng(4);
@@ -267,7 +286,7 @@ TEST(KeccakTwins, FourDifferentInputsMatchSingleStreams) {
     }
 }
 
-TEST(KeccakTwins, FourWordStreamsMatchSingleStreams) {
+TEST(KeccakFourWay, FourWordStreamsMatchSingleStreams) {
     // A common prefix then one byte per stream, total lengths on both sides of
     // the block boundary (135, 136, 137) and over two blocks; squeezed in
     // uneven word counts across several blocks.

@@ -1,8 +1,10 @@
-// ML-DSA's AVX2 kernels against their portable twins (bit-identical outputs):
-// NTT, inverse NTT, pointwise and row products, the samplers' parsers and the
-// signing and verification passes, on zero inputs, single impulses at every
+// ML-DSA's AVX2 twins against their portable twins (bit-identical outputs):
+// NTT, inverse NTT, pointwise and row products, the samplers' parsers, the
+// key fields' bit packing, the product with the challenge and the signing
+// and verification passes, on zero inputs, single impulses at every
 // position, the extremes of the input bounds and random in-bound inputs
-// (every input value where the domain is small enough).
+// (every input value where the domain is small enough); and, on whichever
+// path is active, the transforms through their dispatchers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,99 +12,66 @@
 #include <random>
 #include <vector>
 
-#include "common/cpu.h"
-#include "components/mldsa/native/x86_64/kernels.h"
 #include "components/mldsa/challenge.h"
+#include "components/mldsa/native/x86_64/kernels.h"
 #include "components/mldsa/ntt.h"
-#include "components/mldsa/pack.h"
 #include "components/mldsa/params.h"
-#include "components/mldsa/parse.h"
-#include "components/mldsa/rounding_kernels.h"
+#include "tests/cpp/common/twins.h"
 
 namespace kv::mldsa {
 namespace {
 
 using Vec = std::vector<int32_t>;
 
-// The inputs of one kernel with coefficients bounded by |x| <= bound.
-std::vector<Vec> cases(int32_t bound, size_t len) {
-    std::vector<Vec> out;
-    out.emplace_back(len, 0);
-    for (size_t i = 0; i < 256; i++)
-        for (int32_t v : {int32_t{1}, bound, -bound}) {
-            Vec x(len, 0);
-            x[i] = v;
-            out.push_back(x);
-        }
-    out.emplace_back(len, bound);
-    out.emplace_back(len, -bound);
-    Vec alt(len);
-    for (size_t i = 0; i < len; i++) alt[i] = i % 2 ? bound : -bound;
-    out.push_back(alt);
-    std::mt19937 rng(204);
-    std::uniform_int_distribution<int32_t> d(-bound, bound);
-    for (int n = 0; n < 100; n++) {
-        Vec x(len);
-        for (auto &c : x) c = d(rng);
-        out.push_back(x);
-    }
-    return out;
-}
+// The inputs of one twin with coefficients bounded by |x| <= bound
+// (impulses in the first N positions).
+std::vector<Vec> cases(int32_t bound, size_t len) { return twins::cases<int32_t>(len, -bound, bound, 204, 100, 256); }
 
-#if KV_HAVE_AVX2_KERNELS
-#define KV_NEED_AVX2() \
-    if (!cpu::avx2_detected()) GTEST_SKIP() << "no AVX2 on this processor"
-
-TEST(MldsaTwins, Ntt) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, Ntt) {
     for (const Vec &x : cases(Q - 1, 256)) {
         Vec a = x, b = x;
-        ntt_kernel_portable(a.data());
-        ntt_kernel_avx2(b.data());
+        ntt_portable(a.data());
+        ntt_avx2(b.data());
         ASSERT_EQ(a, b);
     }
 }
 
-TEST(MldsaTwins, InverseNtt) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, InverseNtt) {
     for (const Vec &x : cases(Q - 1, 256)) {
         Vec a = x, b = x;
-        invntt_kernel_portable(a.data());
-        invntt_kernel_avx2(b.data());
+        invntt_portable(a.data());
+        invntt_avx2(b.data());
         ASSERT_EQ(a, b);
     }
 }
 
-TEST(MldsaTwins, PointwiseProduct) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, PointwiseProduct) {
     // |a_i b_i| < 2^31 q: a up to 9q (an NTT output) against b up to q - 1.
     const auto as = cases(9 * Q - 1, 256), bs = cases(Q - 1, 256);
     for (size_t k = 0; k < as.size(); k++) {
         const Vec &a = as[k], &b = bs[bs.size() - 1 - k];
         Vec p(256), v(256);
-        pointwise_kernel_portable(p.data(), a.data(), b.data());
-        pointwise_kernel_avx2(v.data(), a.data(), b.data());
+        pointwise_portable(p.data(), a.data(), b.data());
+        pointwise_avx2(v.data(), a.data(), b.data());
         ASSERT_EQ(p, v) << k;
     }
 }
 
-TEST(MldsaTwins, RowProduct) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, RowProduct) {
     // Seven terms of |a b| < 7 (q - 1)^2 < 2^31 q.
     for (int n : {1, 4, 5, 7}) {
         const auto as = cases(Q - 1, 256 * static_cast<size_t>(n));
         for (size_t k = 0; k < as.size(); k++) {
             const Vec &a = as[k], &b = as[(k * 7 + 3) % as.size()];
             Vec p(256), v(256);
-            row_product_kernel_portable(p.data(), a.data(), b.data(), n);
-            row_product_kernel_avx2(v.data(), a.data(), b.data(), n);
+            row_product_portable(p.data(), a.data(), b.data(), n);
+            row_product_avx2(v.data(), a.data(), b.data(), n);
             ASSERT_EQ(p, v) << n << " " << k;
         }
     }
 }
 
-TEST(MldsaTwins, RowProductPlus) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, RowProductPlus) {
     // Seven terms of |a v| < 9 q^2 (entries of A against NTT outputs) and
     // one more of |c t| < 81 q^2: below 2^31 q.
     for (int n : {4, 5, 7}) {
@@ -111,10 +80,10 @@ TEST(MldsaTwins, RowProductPlus) {
         for (size_t k = 0; k < as.size(); k++) {
             const Vec &c = cs[k], &t = cs[cs.size() - 1 - k];
             Vec p(256), v(256);
-            row_product_plus_kernel_portable(p.data(), as[k].data(), vs[(k * 7 + 3) % vs.size()].data(), n, c.data(),
-                                             t.data());
-            row_product_plus_kernel_avx2(v.data(), as[k].data(), vs[(k * 7 + 3) % vs.size()].data(), n, c.data(),
-                                         t.data());
+            row_product_plus_portable(p.data(), as[k].data(), vs[(k * 7 + 3) % vs.size()].data(), n, c.data(),
+                                      t.data());
+            row_product_plus_avx2(v.data(), as[k].data(), vs[(k * 7 + 3) % vs.size()].data(), n, c.data(),
+                                  t.data());
             ASSERT_EQ(p, v) << n << " " << k;
         }
     }
@@ -155,8 +124,7 @@ void check_parser(const std::vector<std::vector<uint8_t>> &inputs, Avx2 avx2, Po
         }
 }
 
-TEST(MldsaTwins, RejUniform) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, RejUniform) {
     // Candidates at the bound: q - 1 (accepted), q, q + 1 and 2^23 - 1
     // (rejected), with and without the ignored top bit.
     std::vector<std::vector<uint8_t>> inputs;
@@ -172,11 +140,10 @@ TEST(MldsaTwins, RejUniform) {
         }
         inputs.push_back(x);
     }
-    check_parser(inputs, rej_uniform_kernel_avx2, rej_uniform_kernel_portable);
+    check_parser(inputs, rej_uniform_avx2, rej_uniform_portable);
 }
 
-TEST(MldsaTwins, RejEta) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, RejEta) {
     std::vector<std::vector<uint8_t>> inputs;
     for (size_t len : {size_t{136}, size_t{272}, size_t{1}, size_t{13}, size_t{0}}) {
         auto c = byte_cases(len);
@@ -186,32 +153,30 @@ TEST(MldsaTwins, RejEta) {
     std::vector<uint8_t> all(256 * 2);
     for (size_t i = 0; i < all.size(); i++) all[i] = static_cast<uint8_t>(i);
     inputs.push_back(all);
-    check_parser(inputs, rej_eta_kernel_avx2<2>, rej_eta_kernel_portable<2>);
-    check_parser(inputs, rej_eta_kernel_avx2<4>, rej_eta_kernel_portable<4>);
+    check_parser(inputs, rej_eta_avx2<2>, rej_eta_portable<2>);
+    check_parser(inputs, rej_eta_avx2<4>, rej_eta_portable<4>);
 }
 
 template <int GAMMA1_BITS>
 void check_unpack_z() {
     for (const auto &buf : byte_cases(32 * (GAMMA1_BITS + 1))) {
         Vec a(256), b(256);
-        unpack_z_kernel_avx2<GAMMA1_BITS>(a.data(), buf.data());
-        unpack_z_kernel_portable<GAMMA1_BITS>(b.data(), buf.data());
+        unpack_z_avx2<GAMMA1_BITS>(a.data(), buf.data());
+        unpack_z_portable<GAMMA1_BITS>(b.data(), buf.data());
         ASSERT_EQ(a, b);
     }
 }
 
-TEST(MldsaTwins, UnpackZ) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, UnpackZ) {
     check_unpack_z<17>();
     check_unpack_z<19>();
 }
 
-TEST(MldsaTwins, UnpackT1) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, UnpackT1) {
     for (const auto &buf : byte_cases(320)) {
         Vec a(256), b(256);
-        unpack_t1_kernel_avx2(a.data(), buf.data());
-        unpack_t1_kernel_portable(b.data(), buf.data());
+        unpack_t1_avx2(a.data(), buf.data());
+        unpack_t1_portable(b.data(), buf.data());
         ASSERT_EQ(a, b);
     }
 }
@@ -238,20 +203,19 @@ void check_pack() {
     }
     for (const Vec &w : ws) {
         std::vector<uint8_t> a(32 * BITS + 1, 0x3C), b(32 * BITS + 1, 0x3C);
-        pack_kernel_avx2<BITS, B, SIGN>(a.data(), w.data());
-        pack_kernel_portable<BITS, B, SIGN>(b.data(), w.data());
+        pack_avx2<BITS, B, SIGN>(a.data(), w.data());
+        pack_portable<BITS, B, SIGN>(b.data(), w.data());
         ASSERT_EQ(a, b) << BITS;
     }
     for (const auto &buf : byte_cases(32 * BITS)) {
         Vec a(256), b(256);
-        unpack_kernel_avx2<BITS, B, SIGN>(a.data(), buf.data());
-        unpack_kernel_portable<BITS, B, SIGN>(b.data(), buf.data());
+        unpack_avx2<BITS, B, SIGN>(a.data(), buf.data());
+        unpack_portable<BITS, B, SIGN>(b.data(), buf.data());
         ASSERT_EQ(a, b) << BITS;
     }
 }
 
-TEST(MldsaTwins, PackKeyFields) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, PackKeyFields) {
     check_pack<3, 2, -1>();
     check_pack<4, 4, -1>();
     check_pack<13, 4096, -1>();
@@ -266,15 +230,14 @@ void check_highbits() {
         Vec a(256), b(256);
         for (int i = 0; i < 256; i++) a[i] = b[i] = std::min(first + i, Q - 1);
         uint8_t pa[BYTES], pb[BYTES];
-        highbits_kernel_avx2<G2>(pa, a.data());
-        highbits_kernel_portable<G2>(pb, b.data());
+        poly_highbits_avx2<G2>(pa, a.data());
+        poly_highbits_portable<G2>(pb, b.data());
         ASSERT_EQ(a, b) << first;
         ASSERT_EQ(0, std::memcmp(pa, pb, BYTES)) << first;
     }
 }
 
-TEST(MldsaTwins, HighBitsEveryInput) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, HighBitsEveryInput) {
     check_highbits<(Q - 1) / 88>();
     check_highbits<(Q - 1) / 32>();
 }
@@ -290,15 +253,14 @@ void check_use_hint() {
         for (int phase = 0; phase < 2; phase++) {
             for (int i = 0; i < 256; i++) h[i] = (i + phase) % 2;
             uint8_t pa[BYTES], pb[BYTES];
-            use_hint_kernel_avx2<G2>(pa, w.data(), h.data());
-            use_hint_kernel_portable<G2>(pb, w.data(), h.data());
+            poly_use_hint_avx2<G2>(pa, w.data(), h.data());
+            poly_use_hint_portable<G2>(pb, w.data(), h.data());
             ASSERT_EQ(0, std::memcmp(pa, pb, BYTES)) << first;
         }
     }
 }
 
-TEST(MldsaTwins, UseHintEveryInput) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, UseHintEveryInput) {
     check_use_hint<(Q - 1) / 88>();
     check_use_hint<(Q - 1) / 32>();
 }
@@ -314,21 +276,20 @@ void check_sign_passes() {
         const Vec &v = vs[vs.size() - 1 - k];
         for (int32_t bound : {G2 - 78, G2 - 196, G2, 1, Q}) {
             Vec a = w, b = w;
-            ASSERT_EQ(lowbits_kernel_avx2<G2>(a.data(), v.data(), bound),
-                      lowbits_kernel_portable<G2>(b.data(), v.data(), bound)) << k;
+            ASSERT_EQ(poly_lowbits_avx2<G2>(a.data(), v.data(), bound),
+                      poly_lowbits_portable<G2>(b.data(), v.data(), bound)) << k;
             ASSERT_EQ(a, b) << k;
         }
         Vec a = w, b = w;
         uint32_t na = 3, nb = 3;
-        ASSERT_EQ(make_hint_kernel_avx2<G2>(a.data(), v.data(), &na),
-                  make_hint_kernel_portable<G2>(b.data(), v.data(), &nb)) << k;
+        ASSERT_EQ(poly_make_hint_avx2<G2>(a.data(), v.data(), &na),
+                  poly_make_hint_portable<G2>(b.data(), v.data(), &nb)) << k;
         ASSERT_EQ(a, b) << k;
         ASSERT_EQ(na, nb) << k;
     }
 }
 
-TEST(MldsaTwins, SigningPasses) {
-    KV_NEED_AVX2();
+KV_TWIN_TEST(MldsaTwins, SigningPasses) {
     check_sign_passes<(Q - 1) / 88>();
     check_sign_passes<(Q - 1) / 32>();
     // z = y + centre(cs1): y within +-gamma1, cs1 within (-q, q).
@@ -336,19 +297,20 @@ TEST(MldsaTwins, SigningPasses) {
     for (size_t k = 0; k < ys.size(); k++)
         for (int32_t bound : {(1 << 17) - 78, (1 << 19) - 196, (1 << 19) - 120, 1, Q}) {
             Vec a(256), b(256);
-            ASSERT_EQ(add_centred_kernel_avx2(a.data(), ys[k].data(), cs[k].data(), bound),
-                      add_centred_kernel_portable(b.data(), ys[k].data(), cs[k].data(), bound)) << k;
+            ASSERT_EQ(poly_add_centred_avx2(a.data(), ys[k].data(), cs[k].data(), bound),
+                      poly_add_centred_portable(b.data(), ys[k].data(), cs[k].data(), bound)) << k;
             ASSERT_EQ(a, b) << k;
-            ASSERT_EQ(exceeds_kernel_avx2(ys[k].data(), bound), exceeds_kernel_portable(ys[k].data(), bound)) << k;
+            ASSERT_EQ(poly_exceeds_avx2(ys[k].data(), bound), poly_exceeds_portable(ys[k].data(), bound)) << k;
         }
 }
-#endif
 
 // The product with the challenge: tau = 39, 49 and 60 terms at random
 // positions (and at 0 and 255), against s of zeros, single impulses, both
 // ends of the range a malformed key can give ([-11, 4]) and random values;
-// both paths against the schoolbook negacyclic product.
-TEST(MldsaTwins, ChallengeProduct) {
+// each twin against the schoolbook negacyclic product.
+using ChallengeProduct = void (*)(int32_t *, const uint8_t *, const int8_t *, int, const ShiftTable &);
+
+void check_challenge_product(ChallengeProduct f) {
     std::mt19937 rng(204);
     std::vector<Vec> ss;
     ss.emplace_back(256, 0);
@@ -383,30 +345,30 @@ TEST(MldsaTwins, ChallengeProduct) {
                         want[static_cast<size_t>(j % 256)] += j < 256 ? term : -term;
                     }
                 Vec p(256);
-                challenge_product_kernel_portable(p.data(), pos.data(), sign.data(), tau, t);
+                f(p.data(), pos.data(), sign.data(), tau, t);
                 ASSERT_EQ(p, want) << tau;
-#if KV_HAVE_AVX2_KERNELS
-                if (cpu::avx2_detected()) {
-                    Vec v(256);
-                    challenge_product_kernel_avx2(v.data(), pos.data(), sign.data(), tau, t);
-                    ASSERT_EQ(v, want) << tau;
-                }
-#endif
             }
         }
     }
 }
 
+KV_TWIN_TEST(MldsaTwins, ChallengeProduct) { check_challenge_product(challenge_product_avx2); }
+
+TEST(MldsaDispatch, ChallengeProduct) {
+    check_challenge_product(challenge_product_portable);
+    check_challenge_product(challenge_product);
+}
+
 // Whatever path is active: the inverse undoes the forward transform up to the
 // Montgomery factor (one pointwise product by 1 removes it).
-TEST(MldsaTwins, InverseUndoesForward) {
+TEST(MldsaDispatch, InverseUndoesForward) {
     for (const Vec &x : cases(Q - 1, 256)) {
         Vec a = x;
-        ntt_kernel(a.data());
+        ntt(a.data());
         for (auto &c : a) c %= Q;
-        invntt_kernel(a.data());
+        invntt(a.data());
         Vec one(256, 1);
-        pointwise_kernel(a.data(), a.data(), one.data());
+        pointwise(a.data(), a.data(), one.data());
         for (size_t i = 0; i < 256; i++) ASSERT_EQ(((a[i] - x[i]) % Q + Q) % Q, 0) << i;
     }
 }

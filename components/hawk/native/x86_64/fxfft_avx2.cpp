@@ -6,20 +6,21 @@
 // wrap modulo 2^64 as in the portable code, and the high 32 bits of the even
 // and odd lanes are put back together: outputs are bit-identical.
 // Butterflies at distance 8 and more use one broadcast twiddle; distances 4,
-// 2 and 1 regroup two registers (mod31::avx2::split) and gather one twiddle
-// per lane. Verification data are public; nothing branches on them anyway.
+// 2 and 1 regroup two registers (common/native/x86_64/regroup_avx2.h) and
+// gather one twiddle per lane. Verification data are public; nothing
+// branches on them anyway.
 #include "components/hawk/native/x86_64/kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 
-#include "common/native/x86_64/mod31_avx2.h"
+#include "common/native/x86_64/regroup_avx2.h"
 #include "components/hawk/fxfft.h"
 
 namespace kv::hawk {
 namespace {
 
-using mod31::avx2::split;
+using kv::avx2::regroup;
 
 KV_TARGET_AVX2 inline __m256i ld(const int32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
 KV_TARGET_AVX2 inline void st(int32_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
@@ -71,7 +72,7 @@ KV_TARGET_AVX2 inline void inv(__m256i &x1r, __m256i &x1i, __m256i &x2r, __m256i
     x2i = hi32(ei, oi);
 }
 
-// Lane patterns of the groups held by two registers after split<D>.
+// Lane patterns of the groups held by two registers after regroup<32 D>.
 template <int D>
 KV_TARGET_AVX2 inline __m256i lane_groups() {
     if constexpr (D == 4) return _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
@@ -93,22 +94,21 @@ template <int D, bool INVERSE>
 KV_TARGET_AVX2 inline void small_level(int32_t *re, int32_t *im, size_t hn) {
     const size_t m = hn / D;
     for (size_t j = 0; j < hn; j += 16) {
-        __m256i ur, vr, ui, vi, sr, si;
-        split<D>(ld(re + j), ld(re + j + 8), ur, vr);
-        split<D>(ld(im + j), ld(im + j + 8), ui, vi);
+        __m256i ur = ld(re + j), vr = ld(re + j + 8), ui = ld(im + j), vi = ld(im + j + 8), sr, si;
+        regroup<32 * D>(ur, vr);
+        regroup<32 * D>(ui, vi);
         lane_twiddles<D>(m + j / (2 * D), INVERSE, sr, si);
         if constexpr (INVERSE) {
             inv(ur, ui, vr, vi, sr, si);
         } else {
             fwd(ur, ui, vr, vi, sr, si);
         }
-        __m256i a, b;
-        split<D>(ur, vr, a, b);
-        st(re + j, a);
-        st(re + j + 8, b);
-        split<D>(ui, vi, a, b);
-        st(im + j, a);
-        st(im + j + 8, b);
+        regroup<32 * D>(ur, vr);
+        st(re + j, ur);
+        st(re + j + 8, vr);
+        regroup<32 * D>(ui, vi);
+        st(im + j, ui);
+        st(im + j + 8, vi);
     }
 }
 

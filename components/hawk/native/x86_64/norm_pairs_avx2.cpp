@@ -6,7 +6,7 @@
 // batched inversion runs eight interleaved chains (the slots of one residue
 // class modulo 8 each), whose eight products are inverted together. Every
 // residue stays canonical, so the values equal the portable kernels'.
-#include "components/hawk/native/x86_64/norm_pairs_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>

@@ -3,7 +3,7 @@
 // time from the top down: a block's 32 bytes are loaded before its 64 bytes
 // are stored, and the stores reach only bytes of blocks already done. The
 // bits of h spread over lanes by a broadcast and per-lane masks or shifts.
-#include "components/hawk/native/x86_64/widen_kernels.h"
+#include "components/hawk/native/x86_64/kernels.h"
 
 #if KV_HAVE_AVX2_KERNELS
 #include <immintrin.h>

@@ -10,7 +10,7 @@ namespace kv::keccak {
 
 KV_TARGET_AVX2 void f1600_bmi2(uint64_t st[25]) { f1600_body<false>(st); }
 
-KV_TARGET_AVX2 size_t absorb_blocks_bmi2(uint64_t st[25], const uint8_t *in, size_t len, unsigned rate) {
+KV_TARGET_AVX2 size_t absorb_blocks_bmi2(uint64_t st[25], const uint8_t *in, size_t len, uint32_t rate) {
     return absorb_blocks_body<false>(st, in, len, rate);
 }
 

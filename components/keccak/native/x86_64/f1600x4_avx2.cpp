@@ -43,7 +43,7 @@ namespace {
 using V = __m256i;
 
 template <int N>
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE V rol(V x) {
+KV_TARGET_AVX2 KV_ALWAYS_INLINE V rol(V x) {
     if constexpr (N == 0) {
         return x;
     } else if constexpr (N == 1) {
@@ -63,11 +63,11 @@ KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE V rol(V x) {
     }
 }
 
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE V vxor(V a, V b) { return _mm256_xor_si256(a, b); }
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE V vload(const V *p) { return _mm256_load_si256(p); }
+KV_TARGET_AVX2 KV_ALWAYS_INLINE V vxor(V a, V b) { return _mm256_xor_si256(a, b); }
+KV_TARGET_AVX2 KV_ALWAYS_INLINE V vload(const V *p) { return _mm256_load_si256(p); }
 
 // chi on one output row: e[x] = b[x] ^ (~b[x+1] & b[x+2]).
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void chi_row(V *e, V b0, V b1, V b2, V b3, V b4) {
+KV_TARGET_AVX2 KV_ALWAYS_INLINE void chi_row(V *e, V b0, V b1, V b2, V b3, V b4) {
     e[0] = vxor(b0, _mm256_andnot_si256(b1, b2));
     e[1] = vxor(b1, _mm256_andnot_si256(b2, b3));
     e[2] = vxor(b2, _mm256_andnot_si256(b3, b4));
@@ -75,14 +75,14 @@ KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void chi_row(V *e, V b0, V b1, V b2, V b3
     e[4] = vxor(b4, _mm256_andnot_si256(b0, b1));
 }
 
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE V parity(const V *a, int x) {
+KV_TARGET_AVX2 KV_ALWAYS_INLINE V parity(const V *a, int x) {
     return vxor(vxor(vxor(vload(a + x), vload(a + x + 5)), vxor(vload(a + x + 10), vload(a + x + 15))),
                 vload(a + x + 20));
 }
 
 // One round from a to e, one output row at a time (the lanes read straight
 // from memory, so only the D words and one row live in registers).
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void round4(const V *KV_KECCAK_RESTRICT a, V *KV_KECCAK_RESTRICT e,
+KV_TARGET_AVX2 KV_ALWAYS_INLINE void round4(const V *KV_KECCAK_RESTRICT a, V *KV_KECCAK_RESTRICT e,
                                                   uint64_t rc) {
     // theta
     const V c0 = parity(a, 0), c1 = parity(a, 1), c2 = parity(a, 2), c3 = parity(a, 3), c4 = parity(a, 4);
@@ -104,7 +104,7 @@ KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void round4(const V *KV_KECCAK_RESTRICT a
 
 // The intrinsics form: the rounds go in pairs between the state and a copy on
 // the stack.
-KV_TARGET_AVX2 KV_KECCAK_ALWAYS_INLINE void f1600x4_intrinsics(State4 &s) {
+KV_TARGET_AVX2 KV_ALWAYS_INLINE void f1600x4_intrinsics(State4 &s) {
     V *a = reinterpret_cast<V *>(s.lane);
     alignas(32) V tmp[25];
     for (int r = 0; r < 24; r += 2) {

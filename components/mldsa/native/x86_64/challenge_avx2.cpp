@@ -11,8 +11,8 @@
 
 namespace kv::mldsa {
 
-KV_TARGET_AVX2 void challenge_product_kernel_avx2(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n,
-                                                  const ShiftTable &t) {
+KV_TARGET_AVX2 void challenge_product_avx2(int32_t out[N], const uint8_t *pos, const int8_t *sign, int n,
+                                           const ShiftTable &t) {
     // Two halves of 128 sums, so that the eight accumulators and the loads
     // stay in registers.
     for (int half = 0; half < 2; half++) {

@@ -174,7 +174,7 @@ KV_TARGET_AVX2 inline void inv_bf(__m256i &x, __m256i &y, const W &w) {
 
 }  // namespace
 
-KV_TARGET_AVX2 void ntt_kernel_avx2(int32_t a[256]) {
+KV_TARGET_AVX2 void ntt_avx2(int32_t a[256]) {
     const auto &zt = kForwardTwiddles;
     // Distances 128, 64, 32 (twiddles 1; 2, 3; 4 .. 7): v[i] = a[8j + 32i].
     for (int j = 0; j < 4; j++) {
@@ -214,7 +214,7 @@ KV_TARGET_AVX2 void ntt_kernel_avx2(int32_t a[256]) {
     }
 }
 
-KV_TARGET_AVX2 void invntt_kernel_avx2(int32_t a[256]) {
+KV_TARGET_AVX2 void invntt_avx2(int32_t a[256]) {
     const auto &zt = kInverseTwiddles;
     const LaneTables &t = kInverseLanes;
     // Per group g of 64: distances 1, 2, 4 on the transposition, then 8 and
@@ -259,7 +259,7 @@ KV_TARGET_AVX2 void invntt_kernel_avx2(int32_t a[256]) {
     }
 }
 
-KV_TARGET_AVX2 void pointwise_kernel_avx2(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
+KV_TARGET_AVX2 void pointwise_avx2(int32_t out[256], const int32_t a[256], const int32_t b[256]) {
     for (int i = 0; i < 256; i += 8) store(out + i, mont_mul_vv(load(a + i), load(b + i)));
 }
 
@@ -296,12 +296,12 @@ KV_TARGET_AVX2 void row_product_any(int32_t out[256], const int32_t *a, const in
 }
 }  // namespace
 
-KV_TARGET_AVX2 void row_product_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
+KV_TARGET_AVX2 void row_product_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n) {
     row_product_any(out, a, v, n, nullptr, nullptr);
 }
 
-KV_TARGET_AVX2 void row_product_plus_kernel_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n,
-                                                 const int32_t c[256], const int32_t t[256]) {
+KV_TARGET_AVX2 void row_product_plus_avx2(int32_t out[256], const int32_t *a, const int32_t *v, int n,
+                                          const int32_t c[256], const int32_t t[256]) {
     row_product_any(out, a, v, n, c, t);
 }
 

@@ -35,7 +35,7 @@ alignas(32) constexpr std::array<int8_t, 32> kSpread = make_spread<BITS>();
 }  // namespace
 
 template <int BITS, int32_t B, int SIGN>
-KV_TARGET_AVX2 void pack_kernel_avx2(uint8_t *out, const int32_t w[N]) {
+KV_TARGET_AVX2 void pack_avx2(uint8_t *out, const int32_t w[N]) {
     static_assert(BITS <= 13 && (SIGN == 1 || SIGN == -1));
     const __m256i base = _mm256_set1_epi32(B);
     const __m256i pair_mask = _mm256_set1_epi64x((int64_t{1} << (2 * BITS)) - 1);
@@ -54,7 +54,7 @@ KV_TARGET_AVX2 void pack_kernel_avx2(uint8_t *out, const int32_t w[N]) {
 }
 
 template <int BITS, int32_t B, int SIGN>
-KV_TARGET_AVX2 void unpack_kernel_avx2(int32_t w[N], const uint8_t *in) {
+KV_TARGET_AVX2 void unpack_avx2(int32_t w[N], const uint8_t *in) {
     static_assert(BITS <= 13 && (SIGN == 1 || SIGN == -1) && 32 * BITS >= 16);
     constexpr int END = 32 * BITS;
     const __m256i spread = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kSpread<BITS>.data()));
@@ -73,8 +73,8 @@ KV_TARGET_AVX2 void unpack_kernel_avx2(int32_t w[N], const uint8_t *in) {
 }
 
 #define KV_MLDSA_PACK_AVX2(BITS, B, SIGN)                                    \
-    template void pack_kernel_avx2<BITS, B, SIGN>(uint8_t *, const int32_t *); \
-    template void unpack_kernel_avx2<BITS, B, SIGN>(int32_t *, const uint8_t *);
+    template void pack_avx2<BITS, B, SIGN>(uint8_t *, const int32_t *); \
+    template void unpack_avx2<BITS, B, SIGN>(int32_t *, const uint8_t *);
 KV_MLDSA_PACK_AVX2(3, 2, -1)
 KV_MLDSA_PACK_AVX2(4, 4, -1)
 KV_MLDSA_PACK_AVX2(13, 4096, -1)

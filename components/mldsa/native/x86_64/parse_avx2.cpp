@@ -53,7 +53,7 @@ KV_TARGET_AVX2 inline int compact_store(int32_t *out, __m256i v, unsigned m) {
 
 KV_TARGET_AVX2 inline __m128i load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 
-// The byte shuffles of unpack_t1_kernel_avx2: value i of a group (lane i)
+// The byte shuffles of unpack_t1_avx2: value i of a group (lane i)
 // takes bytes 10i/8 and 10i/8 + 1 of the window, which starts at the group
 // ([0]) or 6 bytes before it ([1]).
 constexpr std::array<std::array<int8_t, 32>, 2> make_t1_spread() {
@@ -69,7 +69,7 @@ alignas(32) constexpr std::array<std::array<int8_t, 32>, 2> kT1Spread = make_t1_
 
 }  // namespace
 
-KV_TARGET_AVX2 int rej_uniform_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
+KV_TARGET_AVX2 int rej_uniform_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
     // Candidates 0-3 from bytes 0-11 (low half), 4-7 from bytes 12-23, which
     // the high half holds at 4-15 (it is loaded from byte 8).
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
@@ -83,11 +83,11 @@ KV_TARGET_AVX2 int rej_uniform_kernel_avx2(int32_t *c, int ctr, const uint8_t *b
         ctr += compact_store(c + ctr, v, m);
         pos += 24;
     }
-    return rej_uniform_kernel_portable(c, ctr, buf + pos, len - pos);
+    return rej_uniform_portable(c, ctr, buf + pos, len - pos);
 }
 
 template <int ETA>
-KV_TARGET_AVX2 int rej_eta_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
+KV_TARGET_AVX2 int rej_eta_avx2(int32_t *c, int ctr, const uint8_t *buf, size_t len) {
     static_assert(ETA == 2 || ETA == 4);
     const __m128i nibble = _mm_set1_epi8(15);
     const __m256i bound = _mm256_set1_epi32(ETA == 2 ? 15 : 9), eta = _mm256_set1_epi32(ETA);
@@ -113,11 +113,11 @@ KV_TARGET_AVX2 int rej_eta_kernel_avx2(int32_t *c, int ctr, const uint8_t *buf, 
         }
         pos += 8;
     }
-    return rej_eta_kernel_portable<ETA>(c, ctr, buf + pos, len - pos);
+    return rej_eta_portable<ETA>(c, ctr, buf + pos, len - pos);
 }
 
 template <int GAMMA1_BITS>
-KV_TARGET_AVX2 void unpack_z_kernel_avx2(int32_t c[N], const uint8_t *in) {
+KV_TARGET_AVX2 void unpack_z_avx2(int32_t c[N], const uint8_t *in) {
     static_assert(GAMMA1_BITS == 17 || GAMMA1_BITS == 19);
     // Eight values take BITS bytes. Values 0-3 come from the low half
     // (loaded from byte 0), values 4-7 from the high half, loaded from byte
@@ -142,7 +142,7 @@ KV_TARGET_AVX2 void unpack_z_kernel_avx2(int32_t c[N], const uint8_t *in) {
     }
 }
 
-KV_TARGET_AVX2 void unpack_t1_kernel_avx2(int32_t c[N], const uint8_t *in) {
+KV_TARGET_AVX2 void unpack_t1_avx2(int32_t c[N], const uint8_t *in) {
     // Eight values take 10 bytes; each lane gets the two bytes of its value
     // from a 16-byte window (the same in both halves), then a shift by its
     // bit offset. The window of the last group ends at the last byte.
@@ -158,10 +158,10 @@ KV_TARGET_AVX2 void unpack_t1_kernel_avx2(int32_t c[N], const uint8_t *in) {
     }
 }
 
-template int rej_eta_kernel_avx2<2>(int32_t *, int, const uint8_t *, size_t);
-template int rej_eta_kernel_avx2<4>(int32_t *, int, const uint8_t *, size_t);
-template void unpack_z_kernel_avx2<17>(int32_t *, const uint8_t *);
-template void unpack_z_kernel_avx2<19>(int32_t *, const uint8_t *);
+template int rej_eta_avx2<2>(int32_t *, int, const uint8_t *, size_t);
+template int rej_eta_avx2<4>(int32_t *, int, const uint8_t *, size_t);
+template void unpack_z_avx2<17>(int32_t *, const uint8_t *);
+template void unpack_z_avx2<19>(int32_t *, const uint8_t *);
 
 }  // namespace kv::mldsa
 #endif

@@ -93,7 +93,7 @@ constexpr int w1_bits() {
 }  // namespace
 
 template <int32_t GAMMA2>
-KV_TARGET_AVX2 void highbits_kernel_avx2(uint8_t *out, int32_t w[N]) {
+KV_TARGET_AVX2 void poly_highbits_avx2(uint8_t *out, int32_t w[N]) {
     constexpr int BITS = w1_bits<GAMMA2>();
     for (int i = 0; i < N; i += 32, out += 4 * BITS) {
         __m256i r1[4];
@@ -106,14 +106,14 @@ KV_TARGET_AVX2 void highbits_kernel_avx2(uint8_t *out, int32_t w[N]) {
     }
 }
 
-KV_TARGET_AVX2 uint32_t exceeds_kernel_avx2(const int32_t v[N], int32_t bound) {
+KV_TARGET_AVX2 uint32_t poly_exceeds_avx2(const int32_t v[N], int32_t bound) {
     __m256i bad = _mm256_setzero_si256();
     for (int i = 0; i < N; i += 8) bad = _mm256_or_si256(bad, reaches(load(v + i), bound));
     return any_lane(bad);
 }
 
-KV_TARGET_AVX2 uint32_t add_centred_kernel_avx2(int32_t z[N], const int32_t y[N], const int32_t cs1[N],
-                                                int32_t bound) {
+KV_TARGET_AVX2 uint32_t poly_add_centred_avx2(int32_t z[N], const int32_t y[N], const int32_t cs1[N],
+                                              int32_t bound) {
     __m256i bad = _mm256_setzero_si256();
     for (int i = 0; i < N; i += 8) {
         const __m256i v = _mm256_add_epi32(load(y + i), centre(caddq(load(cs1 + i))));
@@ -124,7 +124,7 @@ KV_TARGET_AVX2 uint32_t add_centred_kernel_avx2(int32_t z[N], const int32_t y[N]
 }
 
 template <int32_t GAMMA2>
-KV_TARGET_AVX2 uint32_t lowbits_kernel_avx2(int32_t w[N], const int32_t cs2[N], int32_t bound) {
+KV_TARGET_AVX2 uint32_t poly_lowbits_avx2(int32_t w[N], const int32_t cs2[N], int32_t bound) {
     __m256i bad = _mm256_setzero_si256();
     for (int i = 0; i < N; i += 8) {
         const __m256i r = freeze(_mm256_sub_epi32(load(w + i), load(cs2 + i)));
@@ -135,7 +135,7 @@ KV_TARGET_AVX2 uint32_t lowbits_kernel_avx2(int32_t w[N], const int32_t cs2[N], 
 }
 
 template <int32_t GAMMA2>
-KV_TARGET_AVX2 uint32_t make_hint_kernel_avx2(int32_t w[N], const int32_t ct0[N], uint32_t *ones) {
+KV_TARGET_AVX2 uint32_t poly_make_hint_avx2(int32_t w[N], const int32_t ct0[N], uint32_t *ones) {
     __m256i bad = _mm256_setzero_si256(), count = _mm256_setzero_si256();
     const __m256i one = splat(1);
     for (int i = 0; i < N; i += 8) {
@@ -155,7 +155,7 @@ KV_TARGET_AVX2 uint32_t make_hint_kernel_avx2(int32_t w[N], const int32_t ct0[N]
 }
 
 template <int32_t GAMMA2>
-KV_TARGET_AVX2 void use_hint_kernel_avx2(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
+KV_TARGET_AVX2 void poly_use_hint_avx2(uint8_t *out, const int32_t w[N], const int32_t h[N]) {
     constexpr int BITS = w1_bits<GAMMA2>();
     constexpr int32_t M = (Q - 1) / (2 * GAMMA2);
     for (int i = 0; i < N; i += 32, out += 4 * BITS) {
@@ -182,10 +182,10 @@ KV_TARGET_AVX2 void use_hint_kernel_avx2(uint8_t *out, const int32_t w[N], const
 }
 
 #define KV_MLDSA_ROUNDING_AVX2(G2)                                                             \
-    template void highbits_kernel_avx2<G2>(uint8_t *, int32_t *);                            \
-    template uint32_t lowbits_kernel_avx2<G2>(int32_t *, const int32_t *, int32_t);          \
-    template uint32_t make_hint_kernel_avx2<G2>(int32_t *, const int32_t *, uint32_t *);     \
-    template void use_hint_kernel_avx2<G2>(uint8_t *, const int32_t *, const int32_t *);
+    template void poly_highbits_avx2<G2>(uint8_t *, int32_t *);                            \
+    template uint32_t poly_lowbits_avx2<G2>(int32_t *, const int32_t *, int32_t);          \
+    template uint32_t poly_make_hint_avx2<G2>(int32_t *, const int32_t *, uint32_t *);     \
+    template void poly_use_hint_avx2<G2>(uint8_t *, const int32_t *, const int32_t *);
 KV_MLDSA_ROUNDING_AVX2((Q - 1) / 88)
 KV_MLDSA_ROUNDING_AVX2((Q - 1) / 32)
 
