@@ -44,7 +44,11 @@ TEST(Stack, EveryOperationWithinItsFigure) {
     if (const char *why = stack_measurement_skip_reason()) GTEST_SKIP() << why;
     for (const Family &f : kFamilies) {
         std::vector<uint8_t> pk(f.pk_bytes), sk(f.sk_bytes), sig(f.sig_bytes);
-        const uint8_t msg[3] = {1, 2, 3};
+        // Long enough for every hash's multi-block path (SHA-512 runs whole
+        // pairs of blocks in a frame of their own).
+        std::vector<uint8_t> msg_bytes(1000, 0x5a);
+        const uint8_t *msg = msg_bytes.data();
+        const size_t mlen = msg_bytes.size();
         size_t siglen = 0;
         int rc[3] = {-1, -1, -1};
         // One untimed round first: the dynamic linker resolves a library
@@ -53,12 +57,12 @@ TEST(Stack, EveryOperationWithinItsFigure) {
         // immediate binding, as the Python module is; the figures are those
         // of the operations themselves.
         (void)stack_use([&] {
-            if (f.keypair(pk.data(), sk.data()) == 0 && f.signature(sig.data(), &siglen, msg, 3, sk.data()) == 0)
-                (void)f.verify(sig.data(), siglen, msg, 3, pk.data());
+            if (f.keypair(pk.data(), sk.data()) == 0 && f.signature(sig.data(), &siglen, msg, mlen, sk.data()) == 0)
+                (void)f.verify(sig.data(), siglen, msg, mlen, pk.data());
         });
         const size_t kp = stack_use([&] { rc[0] = f.keypair(pk.data(), sk.data()); });
-        const size_t sg = stack_use([&] { rc[1] = f.signature(sig.data(), &siglen, msg, 3, sk.data()); });
-        const size_t vf = stack_use([&] { rc[2] = f.verify(sig.data(), siglen, msg, 3, pk.data()); });
+        const size_t sg = stack_use([&] { rc[1] = f.signature(sig.data(), &siglen, msg, mlen, sk.data()); });
+        const size_t vf = stack_use([&] { rc[2] = f.verify(sig.data(), siglen, msg, mlen, pk.data()); });
         EXPECT_EQ(rc[0], 0) << f.prefix;
         EXPECT_EQ(rc[1], 0) << f.prefix;
         EXPECT_EQ(rc[2], 0) << f.prefix;
