@@ -5,7 +5,7 @@
 #include "common/modq16_impl.h"
 #include "common/secure_zero.h"
 
-KV_MODQ16_INSTANTIATE(kv::falcon::Zq)
+KV_MODQ16_INSTANTIATE(kv::falcon::ModQ)
 
 namespace kv::falcon {
 
@@ -16,17 +16,17 @@ namespace {
 // 3(n-1) products. Returns 1 when some a[j] was zero (a is then garbage),
 // else 0. pre: n uint16_t of scratch.
 uint32_t batch_inverse(uint16_t *a, size_t n, uint16_t *pre) {
-    uint32_t acc = Zq::r, zero = 0;  // Montgomery form of 1
+    uint32_t acc = ModQ::r, zero = 0;  // Montgomery form of 1
     for (size_t j = 0; j < n; j++) {
         zero |= (static_cast<uint32_t>(a[j]) - 1) >> 31;
         pre[j] = static_cast<uint16_t>(acc);
-        acc = modq16::mmul<Zq>(acc, a[j]);
+        acc = modq16::mmul<ModQ>(acc, a[j]);
     }
-    uint32_t inv = modq16::inverse<Zq>(acc);
+    uint32_t inv = modq16::inverse<ModQ>(acc);
     for (size_t j = n; j-- > 0;) {
         const uint32_t aj = a[j];
-        a[j] = static_cast<uint16_t>(modq16::mmul<Zq>(inv, pre[j]));
-        inv = modq16::mmul<Zq>(inv, aj);
+        a[j] = static_cast<uint16_t>(modq16::mmul<ModQ>(inv, pre[j]));
+        inv = modq16::mmul<ModQ>(inv, aj);
     }
     return zero;
 }
@@ -39,14 +39,14 @@ uint32_t inv_n(unsigned logn) { return pow_mod(uint64_t{1} << logn, Q - 2, Q); }
 int modq_div_small(uint16_t *out, const int8_t *num, const int8_t *den, unsigned logn, uint16_t *tmp) {
     const size_t n = size_t{1} << logn;
     uint16_t *d = tmp, *pre = tmp + n;
-    modq16::load8<Zq>(d, den, n);
-    modq16::ntt<Zq>(d, logn);
+    modq16::load8<ModQ>(d, den, n);
+    modq16::ntt<ModQ>(d, logn);
     const uint32_t zero = batch_inverse(d, n, pre);  // R^2 / NTT(den)
-    modq16::load8<Zq>(out, num, n);
-    modq16::ntt_mul<Zq>(out, d, logn);  // NTT(num) R / NTT(den)
-    modq16::intt<Zq>(out, logn);        // 2^logn R num / den
-    const uint32_t s = inv_n(logn);     // mmul by 2^-logn removes 2^logn R
-    for (size_t j = 0; j < n; j++) out[j] = static_cast<uint16_t>(modq16::mmul<Zq>(out[j], s));
+    modq16::load8<ModQ>(out, num, n);
+    modq16::ntt_mul<ModQ>(out, d, logn);  // NTT(num) R / NTT(den)
+    modq16::intt<ModQ>(out, logn);        // 2^logn R num / den
+    const uint32_t s = inv_n(logn);       // mmul by 2^-logn removes 2^logn R
+    for (size_t j = 0; j < n; j++) out[j] = static_cast<uint16_t>(modq16::mmul<ModQ>(out[j], s));
     secure_zero(tmp, 2 * n * sizeof(uint16_t));
     return -static_cast<int>(zero);
 }
@@ -54,18 +54,18 @@ int modq_div_small(uint16_t *out, const int8_t *num, const int8_t *den, unsigned
 int recompute_G(int8_t *G, const int8_t *f, const int8_t *g, const int8_t *F, unsigned logn, uint16_t *tmp) {
     const size_t n = size_t{1} << logn;
     uint16_t *t1 = tmp, *t2 = tmp + n, *pre = tmp + 2 * n;
-    modq16::load8<Zq>(t2, F, n);
-    modq16::ntt<Zq>(t2, logn);
-    modq16::load8<Zq>(t1, g, n);
-    modq16::ntt_mul<Zq>(t1, t2, logn);  // NTT(g) NTT(F) / R
-    modq16::load8<Zq>(t2, f, n);
-    modq16::ntt<Zq>(t2, logn);
-    uint32_t bad = batch_inverse(t2, n, pre);  // R^2 / NTT(f)
-    modq16::mul_pointwise<Zq>(t1, t2, n);      // NTT(g) NTT(F) / NTT(f)
-    modq16::intt<Zq>(t1, logn);                // 2^logn G
-    const uint32_t s = inv_n(logn) * Zq::r % Q;  // mmul by R / 2^logn removes 2^logn
+    modq16::load8<ModQ>(t2, F, n);
+    modq16::ntt<ModQ>(t2, logn);
+    modq16::load8<ModQ>(t1, g, n);
+    modq16::ntt_mul<ModQ>(t1, t2, logn);  // NTT(g) NTT(F) / R
+    modq16::load8<ModQ>(t2, f, n);
+    modq16::ntt<ModQ>(t2, logn);
+    uint32_t bad = batch_inverse(t2, n, pre);    // R^2 / NTT(f)
+    modq16::mul_pointwise<ModQ>(t1, t2, n);      // NTT(g) NTT(F) / NTT(f)
+    modq16::intt<ModQ>(t1, logn);                // 2^logn G
+    const uint32_t s = inv_n(logn) * ModQ::r % Q;  // mmul by R / 2^logn removes 2^logn
     for (size_t j = 0; j < n; j++) {
-        const int32_t v = modq16::to_signed<Zq>(modq16::mmul<Zq>(t1[j], s));
+        const int32_t v = modq16::to_signed<ModQ>(modq16::mmul<ModQ>(t1[j], s));
         // |v| > 127  <=>  v + 127, taken as unsigned, exceeds 254
         bad |= static_cast<uint32_t>((uint64_t{254} - static_cast<uint32_t>(v + 127)) >> 63);
         G[j] = static_cast<int8_t>(v);

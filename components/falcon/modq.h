@@ -13,7 +13,7 @@
 namespace kv::falcon {
 
 // 7 is a primitive 2048-th root of unity modulo q (7^1024 = -1).
-using Zq = modq16::Modulus<Q, 7>;
+using ModQ = modq16::Modulus<Q, 7>;
 
 // out = num / den in Z_q[x]/(x^n+1) for small signed num and den (n values
 // each), in [0, q). Returns 0, or -1 when den is not invertible modulo q

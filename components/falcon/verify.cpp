@@ -40,16 +40,16 @@ int verify_at(const Params &p, const uint8_t *sig, size_t siglen, const uint8_t 
     uint64_t norm = 0;
     for (size_t j = 0; j < N; j++) norm += static_cast<uint64_t>(int64_t{s2[j]} * s2[j]);
     uint16_t *t = reinterpret_cast<uint16_t *>(s2);  // the same storage, as residues
-    for (size_t j = 0; j < N; j++) t[j] = modq16::from_signed<Zq>(s2[j]);
-    modq16::ntt<Zq>(t, logn);
-    modq16::ntt_mul<Zq>(h, t, logn);  // NTT(h) NTT(s2) / R
-    modq16::intt<Zq>(h, logn);        // 2^logn s2 h / R
+    for (size_t j = 0; j < N; j++) t[j] = modq16::from_signed<ModQ>(s2[j]);
+    modq16::ntt<ModQ>(t, logn);
+    modq16::ntt_mul<ModQ>(h, t, logn);  // NTT(h) NTT(s2) / R
+    modq16::intt<ModQ>(h, logn);        // 2^logn s2 h / R
     uint16_t *c = t;  // s2 is no longer needed
     hash_to_point(c, logn, sig + 1, m, mlen);
-    const uint32_t scale = modq16::TABLES<Zq>.scale[logn];  // R^2 / 2^logn
+    const uint32_t scale = modq16::TABLES<ModQ>.scale[logn];  // R^2 / 2^logn
     for (size_t j = 0; j < N; j++) {
-        const uint32_t s2h = modq16::mmul<Zq>(h[j], scale);
-        const int64_t s1 = modq16::to_signed<Zq>(modq16::sub<Zq>(c[j], s2h));
+        const uint32_t s2h = modq16::mmul<ModQ>(h[j], scale);
+        const int64_t s1 = modq16::to_signed<ModQ>(modq16::sub<ModQ>(c[j], s2h));
         norm += static_cast<uint64_t>(s1 * s1);
     }
     return norm <= p.beta2 ? 0 : -1;

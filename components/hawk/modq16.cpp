@@ -4,4 +4,4 @@
 
 #include "common/modq16_impl.h"
 
-KV_MODQ16_INSTANTIATE(kv::hawk::Q16)
+KV_MODQ16_INSTANTIATE(kv::hawk::ModQ)

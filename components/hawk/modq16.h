@@ -11,6 +11,6 @@ namespace kv::hawk {
 
 // 11 is the least quadratic non-residue modulo q, so 11^((q-1)/2048) is a
 // primitive 2048-th root of unity.
-using Q16 = modq16::Modulus<61441, pow_mod(11, (61441 - 1) / 2048, 61441)>;
+using ModQ = modq16::Modulus<61441, pow_mod(11, (61441 - 1) / 2048, 61441)>;
 
 }  // namespace kv::hawk

@@ -41,7 +41,7 @@ static_assert(sign_need(HAWK512) == sign_scratch_for(512) && sign_need(HAWK1024)
 constexpr bool q16_is_exact_enough(const Params &P) {
     const uint64_t half_b = P.n / 128;
     const uint64_t b2 = 2 * P.n * half_b * half_b * P.max_norm;  // B^2
-    const uint64_t margin = Q16::q - (uint64_t{2} << P.high_s1) - 1;
+    const uint64_t margin = ModQ::q - (uint64_t{2} << P.high_s1) - 1;
     return margin * margin > b2;
 }
 static_assert(q16_is_exact_enough(HAWK512) && q16_is_exact_enough(HAWK1024));
@@ -54,16 +54,16 @@ void compute_w1(unsigned logn, uint8_t *fg, uint8_t *d, uint8_t *e) {
     uint16_t *E = reinterpret_cast<uint16_t *>(e);
     uint16_t *D = reinterpret_cast<uint16_t *>(d);
     uint16_t *FG = reinterpret_cast<uint16_t *>(fg);
-    modq16::load8<Q16>(E, reinterpret_cast<const int8_t *>(fg), n);  // f
-    modq16::ntt<Q16>(E, logn);
+    modq16::load8<ModQ>(E, reinterpret_cast<const int8_t *>(fg), n);  // f
+    modq16::ntt<ModQ>(E, logn);
     std::memcpy(fg, d, n);  // fg = d0 || g
-    modq16::load8_upper<Q16>(D, n);  // d1
-    modq16::ntt_mul<Q16>(D, E, logn);  // f d1
-    modq16::load8<Q16>(E, reinterpret_cast<const int8_t *>(fg + n), n);  // g
-    modq16::ntt<Q16>(E, logn);
-    modq16::load8_lower<Q16>(FG, n);  // d0
-    modq16::ntt_mul_sub<Q16>(FG, E, D, logn);  // f d1 - g d0
-    modq16::intt_to_signed<Q16>(D, logn);
+    modq16::load8_upper<ModQ>(D, n);  // d1
+    modq16::ntt_mul<ModQ>(D, E, logn);  // f d1
+    modq16::load8<ModQ>(E, reinterpret_cast<const int8_t *>(fg + n), n);  // g
+    modq16::ntt<ModQ>(E, logn);
+    modq16::load8_lower<ModQ>(FG, n);  // d0
+    modq16::ntt_mul_sub<ModQ>(FG, E, D, logn);  // f d1 - g d0
+    modq16::intt_to_signed<ModQ>(D, logn);
 }
 
 }  // namespace

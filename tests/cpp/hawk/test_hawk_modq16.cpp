@@ -41,15 +41,15 @@ std::vector<int16_t> through_ntt(unsigned logn, const std::vector<int8_t> &f, co
                                  const std::vector<int8_t> &g, const std::vector<int8_t> &d0) {
     const size_t n = size_t{1} << logn;
     W A(n), B(n), C(n), D(n);
-    load8<Q16>(A.data(), f.data(), n);
-    load8<Q16>(B.data(), d1.data(), n);
-    load8<Q16>(C.data(), g.data(), n);
-    load8<Q16>(D.data(), d0.data(), n);
-    for (W *x : {&A, &B, &C, &D}) ntt<Q16>(x->data(), logn);
-    mul_pointwise<Q16>(A.data(), B.data(), n);
-    mul_pointwise<Q16>(C.data(), D.data(), n);
-    sub_pointwise<Q16>(A.data(), C.data(), n);
-    intt_to_signed<Q16>(A.data(), logn);
+    load8<ModQ>(A.data(), f.data(), n);
+    load8<ModQ>(B.data(), d1.data(), n);
+    load8<ModQ>(C.data(), g.data(), n);
+    load8<ModQ>(D.data(), d0.data(), n);
+    for (W *x : {&A, &B, &C, &D}) ntt<ModQ>(x->data(), logn);
+    mul_pointwise<ModQ>(A.data(), B.data(), n);
+    mul_pointwise<ModQ>(C.data(), D.data(), n);
+    sub_pointwise<ModQ>(A.data(), C.data(), n);
+    intt_to_signed<ModQ>(A.data(), logn);
     std::vector<int16_t> out(n);
     std::memcpy(out.data(), A.data(), 2 * n);
     return out;
@@ -74,9 +74,9 @@ TEST(HawkModQ16, ProductsAreExactModQ) {
             const auto exact = schoolbook(f, d1, g, d0);
             const auto got = through_ntt(logn, f, d1, g, d0);
             for (size_t i = 0; i < n; i++) {
-                int64_t r = exact[i] % static_cast<int64_t>(Q16::q);
-                if (r > static_cast<int64_t>(Q16::q / 2)) r -= Q16::q;
-                if (r < -static_cast<int64_t>(Q16::q / 2)) r += Q16::q;
+                int64_t r = exact[i] % static_cast<int64_t>(ModQ::q);
+                if (r > static_cast<int64_t>(ModQ::q / 2)) r -= ModQ::q;
+                if (r < -static_cast<int64_t>(ModQ::q / 2)) r += ModQ::q;
                 ASSERT_EQ(got[i], r) << "logn=" << logn << " case " << k << " i=" << i;
             }
         }
@@ -88,14 +88,14 @@ TEST(HawkModQ16, WideningInPlace) {
         std::vector<int8_t> src(n);
         for (size_t i = 0; i < n; i++) src[i] = static_cast<int8_t>((i * 37 + 11) % 256 - 128);
         W want(n), lower(n), upper(n);
-        load8<Q16>(want.data(), src.data(), n);
+        load8<ModQ>(want.data(), src.data(), n);
         std::memcpy(lower.data(), src.data(), n);
         std::memcpy(reinterpret_cast<uint8_t *>(upper.data()) + n, src.data(), n);
-        load8_lower<Q16>(lower.data(), n);
-        load8_upper<Q16>(upper.data(), n);
+        load8_lower<ModQ>(lower.data(), n);
+        load8_upper<ModQ>(upper.data(), n);
         EXPECT_EQ(want, lower) << n;
         EXPECT_EQ(want, upper) << n;
-        for (size_t i = 0; i < n; i++) ASSERT_EQ(to_signed<Q16>(want[i]), src[i]);
+        for (size_t i = 0; i < n; i++) ASSERT_EQ(to_signed<ModQ>(want[i]), src[i]);
     }
 }
 

@@ -374,7 +374,9 @@ TEST(HawkDispatch, FixedPointFft) { check_fx_fft(fx_fft, fx_ifft); }
 // cap, random in-bound inputs; in place and into a separate output.
 void check_s1(uint32_t (*fn)(const int16_t *, const uint8_t *, size_t, unsigned, unsigned, size_t, int16_t *)) {
     std::mt19937 rng(555);
-    for (const auto &[n, low, high] : {std::tuple<size_t, unsigned, unsigned>{512, 5, 9}, {1024, 6, 10}}) {
+    for (const auto &shape : {std::tuple<size_t, unsigned, unsigned>{512, 5, 9}, {1024, 6, 10}}) {
+        const size_t n = std::get<0>(shape);
+        const unsigned low = std::get<1>(shape), high = std::get<2>(shape);
         using V = std::vector<int16_t>;
         using H = std::vector<uint8_t>;
         const int32_t lim = int32_t{1} << high;

@@ -5,4 +5,4 @@
 
 #include "components/falcon/modq.h"
 
-KV_MODQ16_INSTANTIATE_AVX2(kv::falcon::Zq)
+KV_MODQ16_INSTANTIATE_AVX2(kv::falcon::ModQ)

@@ -5,4 +5,4 @@
 
 #include "components/hawk/modq16.h"
 
-KV_MODQ16_INSTANTIATE_AVX2(kv::hawk::Q16)
+KV_MODQ16_INSTANTIATE_AVX2(kv::hawk::ModQ)
