@@ -115,12 +115,13 @@ WINE = _under_wine()
 
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
 @pytest.mark.skipif(WINE, reason="wine does not honour a small stack reservation (a thread asked for "
-                    "48 KiB ran ML-DSA-87 signing): no small stack can be made there")
+                    "64 KiB ran ML-DSA-87 signing): no small stack can be made there")
 @pytest.mark.parametrize("prefix, op", [("mldsa87", "sign"), ("falcon1024", "sign"), ("mldsa65", "keypair")])
 def test_too_small_a_stack_raises_memory_error(prefix, op):
-    # 48 KiB is below the need of each of these operations: refused, with the
+    # 64 KiB (above every interpreter's minimum thread stack: 3.14 asks for 52 KiB)
+    # is below the need of each of these operations: refused, with the
     # family and the bytes needed in the message.
-    rc, last, output = run_in_thread(prefix, [op], 48 * 1024)
+    rc, last, output = run_in_thread(prefix, [op], 64 * 1024)
     found = NEED.search(output)
     assert (rc, last) == (0, "refused") and found, output
     assert found.group(1, 2) == (op, prefix)
