@@ -222,7 +222,7 @@ def main():
     body = template()
     text += [f'    "{line}\\n\\t" \\' for line in body[:-1]]
     text += [f'    "{body[-1]}\\n\\t"', ""]
-    with open(out_path, "w") as f:
+    with open(out_path, "w", newline="\n") as f:
         f.write("\n".join(text))
 
 

@@ -74,7 +74,10 @@ def test_whole_run_json_shape(whole_run):
                 assert spec.library in measured or (spec.library, fam["family"]) in skipped, (fam, spec.library)
                 if spec.library in measured:
                     assert spec.library in doc["libraries"]
-    assert any(f["peers"] for f in doc["families"]) or not any(map(loads, peers.LIBRARIES))
+    # Some peer was measured, unless every importable library was named as skipped (under wine,
+    # cryptography imports but its compiled part does not load).
+    named = {s["library"] for s in doc["skipped"]}
+    assert any(f["peers"] for f in doc["families"]) or all(lib in named for lib in peers.LIBRARIES if loads(lib))
 
     # One figure per family, operation, message size and library; medians inside their spread.
     expected = {(f["family"], op, size, lib) for f in doc["families"]
