@@ -7,7 +7,7 @@
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/mldsa.h"
-#include "components/mldsa/rounding.h"
+#include "components/mldsa/rounding_kernels.h"
 #include "components/mldsa/sample.h"
 
 namespace kv::mldsa {
@@ -53,10 +53,7 @@ void keygen_internal(uint8_t *pk, uint8_t *sk, const uint8_t xi[SEED_BYTES]) {
         }
         row_product_mont(*acc, a_rows + (i % ROWS) * P.l, s1_hat->p, P.l);
         invntt_tomont(*t, *acc);
-        for (int n = 0; n < N; n++) {
-            const int32_t v = freeze(t->c[n] + s2[i].c[n]);
-            power2round(v, t1->c[n], t0->c[n]);
-        }
+        poly_power2round(t1->c, t0->c, t->c, s2[i].c);
         KV_PUBLIC(t1->c, sizeof t1->c);  // t1 is published in the public key
         encode_t1(pk + L::PK_T1 + static_cast<size_t>(i) * P.t1_poly_bytes, *t1);
         encode_t0(sk + L::SK_T0 + static_cast<size_t>(i) * P.t0_poly_bytes, *t0);

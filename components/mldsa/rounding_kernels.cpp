@@ -27,6 +27,10 @@ constexpr int w1_bits() {
 }
 }  // namespace
 
+void poly_power2round_portable(int32_t t1[N], int32_t t0[N], const int32_t t[N], const int32_t s2[N]) {
+    for (int n = 0; n < N; n++) power2round(freeze(t[n] + s2[n]), t1[n], t0[n]);
+}
+
 template <int32_t GAMMA2>
 void poly_highbits_portable(uint8_t *out, int32_t w[N]) {
     int32_t w1[N];
@@ -75,6 +79,13 @@ void poly_use_hint_portable(uint8_t *out, const int32_t w[N], const int32_t h[N]
     int32_t w1[N];
     for (int n = 0; n < N; n++) w1[n] = use_hint<GAMMA2>(freeze(w[n]), h[n]);
     pack_simple<w1_bits<GAMMA2>()>(out, w1);
+}
+
+void poly_power2round(int32_t t1[N], int32_t t0[N], const int32_t t[N], const int32_t s2[N]) {
+#if KV_HAVE_AVX2_KERNELS
+    if (cpu::use_avx2()) return poly_power2round_avx2(t1, t0, t, s2);
+#endif
+    poly_power2round_portable(t1, t0, t, s2);
 }
 
 template <int32_t GAMMA2>

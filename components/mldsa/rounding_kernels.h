@@ -1,7 +1,7 @@
-// The per-coefficient passes of signing and verification over whole
-// polynomials (FIPS 204 Algorithms 7 and 8 with Decompose, HighBits,
-// LowBits, MakeHint and UseHint, Algorithms 36-40, and w1Encode, Algorithm
-// 28): each dispatches to its AVX2 twin where the processor has one,
+// The per-coefficient passes of key generation, signing and verification
+// over whole polynomials (FIPS 204 Algorithms 6, 7 and 8 with Power2Round,
+// Decompose, HighBits, LowBits, MakeHint and UseHint, Algorithms 35-40, and
+// w1Encode, Algorithm 28): each dispatches to its AVX2 twin where the processor has one,
 // otherwise to its portable twin (bit-identical results; both in
 // native/x86_64/kernels.h, the tests compare them). GAMMA2 is (q-1)/88 or (q-1)/32. Bounds checks
 // return a mask: all ones when some coefficient reaches the bound, else 0;
@@ -12,6 +12,11 @@
 #include "components/mldsa/params.h"
 
 namespace kv::mldsa {
+
+// (t1_i, t0_i) <- Power2Round(freeze(t_i + s2_i)) for |t_i| < q and |s2_i|
+// <= 4 (key generation: t = A s1 + s2 split into its public and secret
+// halves).
+void poly_power2round(int32_t t1[N], int32_t t0[N], const int32_t t[N], const int32_t s2[N]);
 
 // w_i <- freeze(w_i) for |w_i| < q; out <- w1Encode(HighBits(w)), 32 w1_bits
 // bytes (6 bits per coefficient for (q-1)/88, 4 for (q-1)/32).

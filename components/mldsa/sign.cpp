@@ -104,14 +104,18 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         }
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
-        ChallengeTerms<P.tau> terms;
+        // c's tau terms, gathered without a branch per coefficient (c is
+        // public, but its positions are random: a branch would mispredict
+        // on most terms). Every coefficient writes the next slot, which only
+        // a nonzero one keeps: one spare slot for the zeros after the last.
+        ChallengeTerms<P.tau + 1> terms;
         int n_terms = 0;
         for (int i = 0; i < N; i++) {
-            if (tmp->c[i] == 0) continue;  // c is public
+            const int32_t ci = tmp->c[i];
             terms.pos[n_terms] = static_cast<uint8_t>(i);
-            terms.sign[n_terms++] = static_cast<int8_t>(tmp->c[i]);
+            terms.sign[n_terms] = static_cast<int8_t>(ci);
+            n_terms += ci != 0;
         }
-        ntt(c_hat, *tmp);
 
         // The checks of Algorithm 7 commute (a candidate is kept only when all
         // pass), so the one that rejects most often (LowBits of r, about
@@ -135,6 +139,10 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
 
         // Reject when ||c t0|| >= gamma2; h = MakeHint(-c t0, r + c t0) (kept
         // in w); reject when it has more than omega ones.
+        // NTT(c), only for the candidates that get this far.
+        for (int i = 0; i < N; i++) tmp->c[i] = 0;
+        for (int t = 0; t < n_terms; t++) tmp->c[terms.pos[t]] = terms.sign[t];
+        ntt(c_hat, *tmp);
         uint32_t hints = 0;
         for (int i = 0; i < P.k; i++) {
             pointwise_mont(*prod, c_hat, t0_hat->p[i]);

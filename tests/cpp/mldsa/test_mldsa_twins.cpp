@@ -222,6 +222,29 @@ KV_TWIN_TEST(MldsaTwins, PackKeyFields) {
     check_pack<10, 0, 1>();
 }
 
+// Power2Round of t + s2: every t in (-q, q) with every s2 in [-4, 4] (the
+// sums reach both ends of freeze's input and wrap at 0 and q), then the
+// zeros, impulses, extremes and random inputs of cases().
+KV_TWIN_TEST(MldsaTwins, Power2RoundEveryInput) {
+    auto check = [](const Vec &t, const Vec &s2, int32_t tag) {
+        Vec a1(256, -1), a0(256, -1), b1(256, -2), b0(256, -2);
+        poly_power2round_avx2(a1.data(), a0.data(), t.data(), s2.data());
+        poly_power2round_portable(b1.data(), b0.data(), t.data(), s2.data());
+        ASSERT_EQ(a1, b1) << tag;
+        ASSERT_EQ(a0, b0) << tag;
+    };
+    Vec t(256), s2(256);
+    for (int32_t first = -(Q - 1); first < Q; first += 256) {
+        for (int i = 0; i < 256; i++) t[i] = std::min(first + i, Q - 1);
+        for (int shift = 0; shift < 9; shift++) {
+            for (int i = 0; i < 256; i++) s2[i] = (i + shift) % 9 - 4;
+            check(t, s2, first);
+        }
+    }
+    const auto ts = cases(Q - 1, 256), ss = cases(4, 256);
+    for (size_t k = 0; k < ts.size(); k++) check(ts[k], ss[ss.size() - 1 - k], static_cast<int32_t>(k));
+}
+
 // Every w in (-q, q), 256 at a time.
 template <int32_t G2>
 void check_highbits() {

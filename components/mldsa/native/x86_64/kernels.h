@@ -65,8 +65,11 @@ void unpack_portable(int32_t w[N], const uint8_t *in);
 template <int BITS, int32_t B, int SIGN>
 KV_TARGET_AVX2 void unpack_avx2(int32_t w[N], const uint8_t *in);
 
-// poly_highbits (rounding_kernels.h, rounding_kernels.cpp;
-// rounding_avx2.cpp): GAMMA2 = (q-1)/88 or (q-1)/32, |w_i| < q.
+// poly_power2round (rounding_kernels.h, rounding_kernels.cpp;
+// rounding_avx2.cpp): |t_i| < q, |s2_i| <= 4.
+void poly_power2round_portable(int32_t t1[N], int32_t t0[N], const int32_t t[N], const int32_t s2[N]);
+KV_TARGET_AVX2 void poly_power2round_avx2(int32_t t1[N], int32_t t0[N], const int32_t t[N], const int32_t s2[N]);
+// poly_highbits: GAMMA2 = (q-1)/88 or (q-1)/32, |w_i| < q.
 template <int32_t GAMMA2>
 void poly_highbits_portable(uint8_t *out, int32_t w[N]);
 template <int32_t GAMMA2>

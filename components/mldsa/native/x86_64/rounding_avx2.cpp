@@ -92,6 +92,15 @@ constexpr int w1_bits() {
 
 }  // namespace
 
+KV_TARGET_AVX2 void poly_power2round_avx2(int32_t t1[N], int32_t t0[N], const int32_t t[N], const int32_t s2[N]) {
+    for (int n = 0; n < N; n += 8) {
+        const __m256i r = freeze(_mm256_add_epi32(load(t + n), load(s2 + n)));
+        const __m256i r1 = _mm256_srai_epi32(_mm256_add_epi32(r, splat((1 << (D - 1)) - 1)), D);
+        store(t1 + n, r1);
+        store(t0 + n, _mm256_sub_epi32(r, _mm256_slli_epi32(r1, D)));
+    }
+}
+
 template <int32_t GAMMA2>
 KV_TARGET_AVX2 void poly_highbits_avx2(uint8_t *out, int32_t w[N]) {
     constexpr int BITS = w1_bits<GAMMA2>();
