@@ -234,6 +234,60 @@ void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count
     }
 }
 
+template <int ETA>
+void expand_s_and_a(Poly *s, const uint8_t rhoprime[CRH_BYTES], int count_s, NttPoly *a,
+                    const uint8_t rho[SEED_BYTES], int l, int a_first, int count_a) {
+    // The streams are jobs 0 .. count_a + count_s: the entries of A first
+    // (the long ones, five blocks each), then the polynomials of ExpandS. A
+    // lane's rejection decisions are public (parse.h); the ExpandS streams
+    // and their output are secret, wiped below.
+    constexpr size_t A_RATE = kc::SHAKE128_RATE, S_RATE = kc::SHAKE256_RATE;
+    kc::State4 st{};
+    int job[4] = {-1, -1, -1, -1}, ctr[4] = {0, 0, 0, 0};
+    int next = 0;
+    const int jobs = count_a + count_s;
+    auto start = [&](int k) {
+        job[k] = -1;
+        if (next == jobs) return;
+        for (auto &lane : st.lane) lane[k] = 0;
+        uint8_t seed[CRH_BYTES + 2];
+        if (next < count_a) {
+            const int e = a_first + next;
+            for (size_t i = 0; i < SEED_BYTES; i++) seed[i] = rho[i];
+            seed[SEED_BYTES] = static_cast<uint8_t>(e % l);
+            seed[SEED_BYTES + 1] = static_cast<uint8_t>(e / l);
+            absorb_seed<A_RATE>(&st.lane[0][k], 4, seed, SEED_BYTES + 2);
+        } else {
+            const auto index = static_cast<uint16_t>(next - count_a);
+            for (size_t i = 0; i < CRH_BYTES; i++) seed[i] = rhoprime[i];
+            seed[CRH_BYTES] = static_cast<uint8_t>(index);
+            seed[CRH_BYTES + 1] = static_cast<uint8_t>(index >> 8);
+            absorb_seed<S_RATE>(&st.lane[0][k], 4, seed, CRH_BYTES + 2);
+        }
+        secure_zero(seed, sizeof seed);
+        job[k] = next++;
+        ctr[k] = 0;
+    };
+    for (int k = 0; k < 4; k++) start(k);
+    uint8_t buf[4][A_RATE];
+    uint8_t *dst[4] = {buf[0], buf[1], buf[2], buf[3]};
+    while (job[0] >= 0 || job[1] >= 0 || job[2] >= 0 || job[3] >= 0) {
+        kc::f1600x4(st);
+        kc::store_lanes4(st, dst, 0, A_RATE / 8);
+        for (int k = 0; k < 4; k++) {
+            if (job[k] < 0) continue;
+            if (job[k] < count_a) {
+                ctr[k] = rej_uniform(a[job[k]].c, ctr[k], buf[k], A_RATE);
+            } else {
+                ctr[k] = rej_eta<ETA>(s[job[k] - count_a].c, ctr[k], buf[k], S_RATE);
+            }
+            if (ctr[k] == N) start(k);
+        }
+    }
+    secure_zero(buf, sizeof buf);
+    secure_zero(&st, sizeof st);
+}
+
 namespace {
 // Polynomials first .. first + 3 of the mask sequence (see MaskSampler) to
 // dst[0 .. 4).
@@ -313,6 +367,8 @@ void sample_in_ball(Poly &c, const uint8_t *ctilde, size_t len) {
 }
 
 template void expand_s<2>(Poly *, const uint8_t *, int, int);
+template void expand_s_and_a<2>(Poly *, const uint8_t *, int, NttPoly *, const uint8_t *, int, int, int);
+template void expand_s_and_a<4>(Poly *, const uint8_t *, int, NttPoly *, const uint8_t *, int, int, int);
 template void expand_s<4>(Poly *, const uint8_t *, int, int);
 template class MaskSampler<17, 4>;
 template class MaskSampler<19, 5>;

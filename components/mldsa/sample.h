@@ -38,6 +38,18 @@ constexpr int a_rows_per_pass(int l) { return l % 4 == 0 ? 1 : 4; }
 template <int ETA>
 void expand_s(Poly *out, const uint8_t rhoprime[CRH_BYTES], int first, int count);
 
+// expand_s(s, rhoprime, 0, count_s) and expand_a(a, rho, l, a_first,
+// count_a) together, for key generation: each lane of the four-way
+// permutation takes the next stream as soon as its polynomial is complete,
+// so the short streams of ExpandS fill the lanes that a number of entries
+// of A not divisible by four would leave idle, and the lanes that finish
+// early in ExpandS's own groups. Worth it only where the four-way
+// permutation is one vector permutation (a lane left idle at the end costs
+// a permutation on the portable path).
+template <int ETA>
+void expand_s_and_a(Poly *s, const uint8_t rhoprime[CRH_BYTES], int count_s, NttPoly *a,
+                    const uint8_t rho[SEED_BYTES], int l, int a_first, int count_a);
+
 // ExpandMask(rho'', kappa) for the signing loop's candidates in turn (kappa
 // = 0, L, 2L, ...): polynomial i of the sequence is BitUnpack(SHAKE256(rho''
 // || IntegerToBytes(i mod 2^16, 2)), gamma1 - 1, gamma1), coefficients in
