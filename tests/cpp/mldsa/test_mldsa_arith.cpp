@@ -290,5 +290,36 @@ TEST(MldsaSampling, HashBesideTheMatrixIsShake256) {
     }
 }
 
+// ExpandS and entries of A drawn in one lane pool are those drawn apart,
+// for both eta, with no entry of A, fewer than a group of four and more,
+// and fewer polynomials of ExpandS than lanes.
+template <int ETA>
+void check_pool() {
+    std::mt19937 rng(ETA);
+    uint8_t rho[SEED_BYTES], rhoprime[CRH_BYTES];
+    for (auto &b : rho) b = static_cast<uint8_t>(rng());
+    for (auto &b : rhoprime) b = static_cast<uint8_t>(rng());
+    for (int count_s : {1, 3, 8, 11, 15})
+        for (int count_a : {0, 1, 2, 3, 6}) {
+            const int l = 5, a_first = 23;
+            std::vector<Poly> s(static_cast<size_t>(count_s)), s_want(static_cast<size_t>(count_s));
+            std::vector<NttPoly> a(static_cast<size_t>(count_a) + 1), a_want(static_cast<size_t>(count_a) + 1);
+            expand_s_and_a<ETA>(s.data(), rhoprime, count_s, a.data(), rho, l, a_first, count_a);
+            expand_s<ETA>(s_want.data(), rhoprime, 0, count_s);
+            if (count_a > 0) expand_a(a_want.data(), rho, l, a_first, count_a);
+            for (int r = 0; r < count_s; r++)
+                ASSERT_EQ(0, std::memcmp(s[static_cast<size_t>(r)].c, s_want[static_cast<size_t>(r)].c, sizeof s[0].c))
+                    << count_s << " " << count_a << " s" << r;
+            for (int e = 0; e < count_a; e++)
+                ASSERT_EQ(0, std::memcmp(a[static_cast<size_t>(e)].c, a_want[static_cast<size_t>(e)].c, sizeof a[0].c))
+                    << count_s << " " << count_a << " a" << e;
+        }
+}
+
+TEST(MldsaSampling, PooledExpandSAndMatrixMatchApart) {
+    check_pool<2>();
+    check_pool<4>();
+}
+
 }  // namespace
 }  // namespace kv::mldsa
