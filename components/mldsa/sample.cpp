@@ -288,58 +288,100 @@ void expand_s_and_a(Poly *s, const uint8_t rhoprime[CRH_BYTES], int count_s, Ntt
     secure_zero(&st, sizeof st);
 }
 
-namespace {
-// Polynomials first .. first + 3 of the mask sequence (see MaskSampler) to
-// dst[0 .. 4).
-template <int GAMMA1_BITS>
-void mask_group(Poly *const dst[4], const uint8_t rhopp[CRH_BYTES], uint16_t first) {
-    // 32 (GAMMA1_BITS + 1) bytes per polynomial: at most 640, within 5 blocks.
-    constexpr int BLOCKS = 5;
-    static_assert(32 * (GAMMA1_BITS + 1) <= BLOCKS * kc::SHAKE256_RATE);
-    uint8_t buf[4][BLOCKS * kc::SHAKE256_RATE];
-    uint8_t *out[4] = {buf[0], buf[1], buf[2], buf[3]};
-    {
-        Seeds4<CRH_BYTES> seeds;
-        for (int k = 0; k < 4; k++) {
-            const auto index = static_cast<uint16_t>(first + k);
-            seeds.set(k, rhopp, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8));
-        }
-        StreamGroup<kc::SHAKE256_RATE> x(seeds.p, CRH_BYTES + 2, 4);
-        x.squeeze(out, BLOCKS);
-    }
-    for (int k = 0; k < 4; k++) unpack_z<GAMMA1_BITS>(dst[k]->c, buf[k]);
-    secure_zero(buf, sizeof buf);
-}
-}  // namespace
-
 template <int GAMMA1_BITS, int L>
-MaskSampler<GAMMA1_BITS, L>::~MaskSampler() {
-    if constexpr (AHEAD > 0) secure_zero(ahead_polys_.data(), sizeof ahead_polys_);
+MaskPool<GAMMA1_BITS, L>::MaskPool(const uint8_t rhopp[CRH_BYTES], bool pooled) : rhopp_(rhopp), pooled_(pooled) {
+    static_assert(BYTES <= BLOCKS * kc::SHAKE256_RATE && BYTES > (BLOCKS - 1) * kc::SHAKE256_RATE && BYTES % 8 == 0);
+    static_assert(RING >= L);
+    for (int &j : ring_job_) j = -1;
+    fill_lanes();
 }
 
 template <int GAMMA1_BITS, int L>
-void MaskSampler<GAMMA1_BITS, L>::next(Poly out[L]) {
-    static_assert(L >= 4);
-    // The polynomials drawn ahead come first (fewer than 4 <= L), then whole
-    // groups; what a group draws past out[L - 1] waits for the next call.
-    int have = 0;
-    if constexpr (AHEAD > 0) {
-        for (; have < ahead_; have++) out[have] = ahead_polys_[static_cast<size_t>(have)];
-        ahead_ = 0;
+MaskPool<GAMMA1_BITS, L>::~MaskPool() {
+    secure_zero(&st_, sizeof st_);
+    secure_zero(ring_, sizeof ring_);
+    secure_zero(parked_, sizeof parked_);
+}
+
+// Every idle lane takes the next polynomial while the ring has room for it.
+template <int GAMMA1_BITS, int L>
+void MaskPool<GAMMA1_BITS, L>::fill_lanes() {
+    const int lanes = pooled_ && delivered_ > 0 ? 3 : 4;
+    for (int k = 0; k < lanes; k++) {
+        if (job_[k] != -1 || started_ >= delivered_ + RING) continue;
+        for (auto &lane : st_.lane) lane[k] = 0;
+        uint8_t seed[CRH_BYTES + 2];
+        for (size_t i = 0; i < CRH_BYTES; i++) seed[i] = rhopp_[i];
+        seed[CRH_BYTES] = static_cast<uint8_t>(started_);
+        seed[CRH_BYTES + 1] = static_cast<uint8_t>(started_ >> 8);
+        absorb_seed<kc::SHAKE256_RATE>(&st_.lane[0][k], 4, seed, sizeof seed);
+        secure_zero(seed, sizeof seed);
+        job_[k] = started_++;
+        blocks_[k] = 0;
     }
-    while (have < L) {
-        Poly *dst[4];
-        for (int k = 0; k < 4; k++) {
-            if (have + k < L) {
-                dst[k] = &out[have + k];
-            } else {
-                if constexpr (AHEAD > 0) dst[k] = &ahead_polys_[static_cast<size_t>(ahead_++)];
-            }
+}
+
+// One four-way permutation; each polynomial lane writes its block to the
+// polynomial's place in the ring, complete after BLOCKS blocks.
+template <int GAMMA1_BITS, int L>
+void MaskPool<GAMMA1_BITS, L>::step() {
+    constexpr size_t RATE = kc::SHAKE256_RATE;
+    kc::f1600x4(st_);
+    for (int k = 0; k < 4; k++) {
+        if (job_[k] < 0) continue;
+        const int slot = job_[k] % RING;
+        const size_t at = static_cast<size_t>(blocks_[k]) * RATE;
+        const size_t n = BYTES - at < RATE ? BYTES - at : RATE;
+        for (size_t i = 0; i < n / 8; i++) store_lane(ring_[slot] + at + 8 * i, st_.lane[i][k]);
+        if (++blocks_[k] < BLOCKS) continue;
+        ring_job_[slot] = job_[k];
+        job_[k] = -1;
+    }
+    fill_lanes();
+}
+
+template <int GAMMA1_BITS, int L>
+void MaskPool<GAMMA1_BITS, L>::next(Poly out[L]) {
+    for (;;) {
+        bool ready = true;
+        for (int j = 0; j < L; j++) ready = ready && ring_job_[(delivered_ + j) % RING] == delivered_ + j;
+        if (ready) break;
+        step();
+    }
+    for (int j = 0; j < L; j++) unpack_z<GAMMA1_BITS>(out[j].c, ring_[(delivered_ + j) % RING]);
+    delivered_ += L;
+    fill_lanes();
+}
+
+template <int GAMMA1_BITS, int L>
+void MaskPool<GAMMA1_BITS, L>::hash(uint8_t *out, size_t outlen, const uint8_t *msg, size_t len) {
+    if (!pooled_) return kc::shake256(out, outlen, msg, len);
+    constexpr size_t RATE = kc::SHAKE256_RATE;
+    constexpr int H = 3;
+    parked_job_ = job_[H];
+    parked_blocks_ = blocks_[H];
+    for (int i = 0; i < 25; i++) {
+        parked_[i] = st_.lane[i][H];
+        st_.lane[i][H] = 0;
+    }
+    job_[H] = HASHING;
+    for (size_t pos = 0;;) {
+        const size_t take = len - pos < RATE ? len - pos : RATE;
+        xor_bytes(&st_.lane[0][H], 4, msg + pos, take);
+        pos += take;
+        if (take < RATE) {
+            pad<RATE>(&st_.lane[0][H], 4, take);
+            step();
+            break;
         }
-        mask_group<GAMMA1_BITS>(dst, rhopp_, index_);
-        index_ = static_cast<uint16_t>(index_ + 4);
-        have += 4;
+        step();
     }
+    for (size_t i = 0; i < outlen; i++) out[i] = static_cast<uint8_t>(st_.lane[i / 8][H] >> (8 * (i % 8)));
+    for (int i = 0; i < 25; i++) st_.lane[i][H] = parked_[i];
+    job_[H] = parked_job_;
+    blocks_[H] = parked_blocks_;
+    secure_zero(parked_, sizeof parked_);
+    fill_lanes();
 }
 
 template <int TAU>
@@ -370,9 +412,9 @@ template void expand_s<2>(Poly *, const uint8_t *, int, int);
 template void expand_s_and_a<2>(Poly *, const uint8_t *, int, NttPoly *, const uint8_t *, int, int, int);
 template void expand_s_and_a<4>(Poly *, const uint8_t *, int, NttPoly *, const uint8_t *, int, int, int);
 template void expand_s<4>(Poly *, const uint8_t *, int, int);
-template class MaskSampler<17, 4>;
-template class MaskSampler<19, 5>;
-template class MaskSampler<19, 7>;
+template class MaskPool<17, 4>;
+template class MaskPool<19, 5>;
+template class MaskPool<19, 7>;
 template void sample_in_ball<39>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<49>(Poly &, const uint8_t *, size_t);
 template void sample_in_ball<60>(Poly &, const uint8_t *, size_t);

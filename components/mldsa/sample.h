@@ -3,10 +3,10 @@
 // ExpandMask (34) and SampleInBall (29). The expansions work on whole rows
 // and vectors, so that the polynomials are drawn four at a time.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "components/keccak/keccak4.h"
 #include "components/mldsa/poly.h"
 
 namespace kv::mldsa {
@@ -53,27 +53,51 @@ void expand_s_and_a(Poly *s, const uint8_t rhoprime[CRH_BYTES], int count_s, Ntt
 // ExpandMask(rho'', kappa) for the signing loop's candidates in turn (kappa
 // = 0, L, 2L, ...): polynomial i of the sequence is BitUnpack(SHAKE256(rho''
 // || IntegerToBytes(i mod 2^16, 2)), gamma1 - 1, gamma1), coefficients in
-// [-gamma1 + 1, gamma1]. The polynomials are drawn four at a time across the
-// candidates' boundaries, and those drawn ahead wait in the sampler, so
-// every four-way permutation serves four of them. rho'': 64 bytes (secret,
-// kept by the caller for the sampler's lifetime). Wipes what it holds.
+// [-gamma1 + 1, gamma1]; and the candidates' commitment hashes. The
+// polynomials are squeezed in a pool of four-way permutations: each lane
+// takes the polynomial next in line as soon as it is free, up to RING ahead
+// of the candidate delivered last, and their bytes wait in a ring. Pooled
+// (for the vector permutation, where a one-way permutation costs most of a
+// four-way one), hash() takes lane 3 for its blocks, so the next
+// candidates' masks are drawn while this candidate's commitment is hashed;
+// lane 3 then serves only the hashes (a polynomial held aside there would
+// leave the others waiting for it). Otherwise the four lanes draw masks and
+// hash() is the one-way SHAKE256. rho'': 64 bytes (secret, kept by the
+// caller for the pool's lifetime). Wipes what it holds.
 template <int GAMMA1_BITS, int L>
-class MaskSampler {
+class MaskPool {
 public:
-    explicit MaskSampler(const uint8_t rhopp[CRH_BYTES]) : rhopp_(rhopp) {}
-    MaskSampler(const MaskSampler &) = delete;
-    MaskSampler &operator=(const MaskSampler &) = delete;
-    ~MaskSampler();
+    MaskPool(const uint8_t rhopp[CRH_BYTES], bool pooled);
+    MaskPool(const MaskPool &) = delete;
+    MaskPool &operator=(const MaskPool &) = delete;
+    ~MaskPool();
 
     // out[0 .. L) <- y of the next candidate.
     void next(Poly out[L]);
+    // out[0 .. outlen) <- SHAKE256(msg), outlen <= 136 bytes.
+    void hash(uint8_t *out, size_t outlen, const uint8_t *msg, size_t len);
 
 private:
-    static constexpr int AHEAD = L % 4 == 0 ? 0 : 3;  // at most 3 drawn ahead
+    static constexpr size_t BYTES = 32 * (GAMMA1_BITS + 1);  // a packed polynomial
+    static constexpr int BLOCKS = 5;                          // blocks of 136 bytes it takes
+    static constexpr int HASHING = -2;
+    // The fewest permutations per signature in a simulation of this
+    // schedule, 3 to 6 candidates, commitments of 7 (L = 4, 5) and 9 (L = 7)
+    // blocks; more room only draws more polynomials that go unused.
+    static constexpr int RING = L == 4 ? 6 : L == 5 ? 8 : 9;
+    void fill_lanes();
+    void step();
+
+    keccak::State4 st_{};
     const uint8_t *rhopp_;
-    uint16_t index_ = 0;  // the next polynomial to draw
-    int ahead_ = 0;       // polynomials waiting in ahead_polys_
-    std::array<Poly, AHEAD> ahead_polys_;
+    bool pooled_;
+    int job_[4] = {-1, -1, -1, -1};  // the polynomial a lane squeezes, -1 idle, HASHING
+    int blocks_[4] = {0, 0, 0, 0};
+    int started_ = 0, delivered_ = 0;
+    int ring_job_[RING];  // the polynomial complete in ring_[i], -1 none
+    uint8_t ring_[RING][BYTES];
+    uint64_t parked_[25] = {};
+    int parked_job_ = -1, parked_blocks_ = 0;
 };
 
 // SampleInBall(ctilde): TAU coefficients +-1, the others 0. ctilde (len

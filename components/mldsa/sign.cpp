@@ -3,6 +3,7 @@
 // and kept for all iterations of the rejection loop.
 #include <cstring>
 
+#include "common/cpu.h"
 #include "common/ct.h"
 #include "common/ctgrind.h"
 #include "common/secure_zero.h"
@@ -75,10 +76,14 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
     Wiped<PolyVec<P.k>> w;     // w, then r = w - cs2, then the hint bits
     Wiped<Poly> tmp;  // c, c s1, c s2 and LowBits, c t0 in turn
     Wiped<NttPoly> prod;
-    Wiped<uint8_t[P.k * P.w1_poly_bytes]> w1_bytes;
-    NttPoly c_hat;
+    Wiped<uint8_t[CRH_BYTES + P.k * P.w1_poly_bytes]> commitment;  // mu || w1Encode(w1)
+    uint8_t *w1_bytes = *commitment + CRH_BYTES;
+    std::memcpy(*commitment, mu, CRH_BYTES);
+    NttPoly &c_hat = y_hat->p[0];  // NTT(c) once w is computed, when NTT(y) is no longer needed
     uint8_t *ctilde = sig;  // the candidate commitment hash is built in place
-    MaskSampler<P.gamma1_bits, P.l> mask(*rhopp);  // y for kappa = 0, l, 2l, ...
+    // y for kappa = 0, l, 2l, ...; with the vector permutation, drawn in the
+    // lanes beside the commitment hashes.
+    MaskPool<P.gamma1_bits, P.l> mask(*rhopp, cpu::use_avx2());
 
     // The rejection loop of Algorithm 7, bounded as FIPS 204 Appendix C
     // allows: a valid key needs more than SIGN_MAX_ITERATIONS candidates only
@@ -95,13 +100,10 @@ int sign_mu_bounded(uint8_t *sig, const uint8_t mu[CRH_BYTES], const uint8_t rnd
         for (int i = 0; i < P.k; i++) {
             row_product_mont(*prod, a[i], y_hat->p, P.l);
             invntt_tomont(w->p[i], *prod);
-            poly_highbits<G2>(*w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w->p[i].c);
+            poly_highbits<G2>(w1_bytes + static_cast<size_t>(i) * P.w1_poly_bytes, w->p[i].c);
         }
         // ctilde = H(mu || w1Encode(w1), lambda/4); c = SampleInBall(ctilde).
-        {
-            keccak::Shake256 h;
-            h.absorb(mu, CRH_BYTES).absorb(*w1_bytes, sizeof *w1_bytes).finalize().squeeze(ctilde, P.ctilde_bytes);
-        }
+        mask.hash(ctilde, P.ctilde_bytes, *commitment, sizeof *commitment);
         KV_PUBLIC(ctilde, P.ctilde_bytes);  // the challenge is public (it is in the signature)
         sample_in_ball<P.tau>(*tmp, ctilde, P.ctilde_bytes);
         // c's tau terms, gathered without a branch per coefficient (c is

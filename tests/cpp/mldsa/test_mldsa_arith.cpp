@@ -13,6 +13,7 @@
 #include "components/mldsa/field.h"
 #include "components/mldsa/layout.h"
 #include "components/mldsa/ntt.h"
+#include "components/mldsa/parse.h"
 #include "components/mldsa/poly.h"
 #include "components/mldsa/rounding.h"
 #include "components/mldsa/sample.h"
@@ -319,6 +320,49 @@ void check_pool() {
 TEST(MldsaSampling, PooledExpandSAndMatrixMatchApart) {
     check_pool<2>();
     check_pool<4>();
+}
+
+// The mask pool's polynomials are ExpandMask's, candidate after candidate,
+// and its hashes SHAKE256, pooled (lane 3 hashing, a polynomial held aside
+// there during the first hash for L = 5 and 7) or not, with hashes of every
+// length against the rate between the candidates.
+template <int GAMMA1_BITS, int L>
+void check_mask_pool(bool pooled) {
+    constexpr size_t BYTES = 32 * (GAMMA1_BITS + 1);
+    std::mt19937 rng(L);
+    uint8_t rhopp[CRH_BYTES];
+    for (auto &b : rhopp) b = static_cast<uint8_t>(rng());
+    MaskPool<GAMMA1_BITS, L> pool(rhopp, pooled);
+    const size_t lens[] = {832, 0, 135, 136, 137, 272, 1088, 64};
+    for (int cand = 0; cand < 8; cand++) {
+        std::vector<Poly> y(L);
+        pool.next(y.data());
+        for (int j = 0; j < L; j++) {
+            const int i = cand * L + j;
+            uint8_t seed[CRH_BYTES + 2], bytes[BYTES];
+            std::memcpy(seed, rhopp, CRH_BYTES);
+            seed[CRH_BYTES] = static_cast<uint8_t>(i);
+            seed[CRH_BYTES + 1] = static_cast<uint8_t>(i >> 8);
+            keccak::shake256(bytes, sizeof bytes, seed, sizeof seed);
+            Poly want;
+            unpack_z<GAMMA1_BITS>(want.c, bytes);
+            ASSERT_EQ(0, std::memcmp(y[static_cast<size_t>(j)].c, want.c, sizeof want.c)) << pooled << " " << i;
+        }
+        std::vector<uint8_t> msg(lens[cand]);
+        for (auto &b : msg) b = static_cast<uint8_t>(rng());
+        uint8_t got[64], want[64];
+        pool.hash(got, sizeof got, msg.data(), msg.size());
+        keccak::shake256(want, sizeof want, msg.data(), msg.size());
+        ASSERT_EQ(0, std::memcmp(got, want, sizeof got)) << pooled << " " << msg.size();
+    }
+}
+
+TEST(MldsaSampling, MaskPoolIsExpandMaskAndShake256) {
+    for (bool pooled : {true, false}) {
+        check_mask_pool<17, 4>(pooled);
+        check_mask_pool<19, 5>(pooled);
+        check_mask_pool<19, 7>(pooled);
+    }
 }
 
 }  // namespace
