@@ -4,7 +4,12 @@
 // extreme or alternating between them, and random values with fractional
 // parts; and the dispatchers against the portable twins on whichever path
 // is active. (The NTT modulo q is the shared one, compared in
-// tests/cpp/common/test_modq16_twins.cpp.)
+// tests/cpp/common/test_modq16_twins.cpp.) SamplerZ's twins: BaseSampler's
+// count on zeros, impulses (one byte set), every table entry and its two
+// neighbours (the bound extremes of each comparison) and random values; the
+// whole sampler on random streams (a constant stream may be rejected
+// forever) with mu and 1/sigma' at the ends of their ranges and between,
+// same values and same bytes read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +17,9 @@
 #include <vector>
 
 #include "components/falcon/fft.h"
+#include "components/falcon/params.h"
+#include "components/falcon/prng.h"
+#include "components/falcon/sampler.h"
 #include "components/falcon/native/x86_64/kernels.h"
 #include "tests/cpp/common/twins.h"
 
@@ -57,6 +65,71 @@ void check_fft(void (*f)(double *, unsigned), void (*fi)(double *, unsigned)) {
 KV_TWIN_TEST(FalconTwins, Fft) { check_fft(fft_avx2, ifft_avx2); }
 
 TEST(FalconDispatch, Fft) { check_fft(fft, ifft); }
+
+// 72-bit values as 9 big-endian bytes.
+using U9 = std::vector<uint8_t>;
+
+U9 u72(uint32_t hi, uint64_t lo) {
+    U9 u(9);
+    u[0] = static_cast<uint8_t>(hi);
+    for (int k = 0; k < 8; k++) u[8 - k] = static_cast<uint8_t>(lo >> (8 * k));
+    return u;
+}
+
+std::vector<U9> base_sampler_cases() {
+    // The table's entries (Table 3.1), each with u = RCDT[i] - 1, RCDT[i], RCDT[i] + 1.
+    const std::pair<uint32_t, uint64_t> rcdt[18] = {
+        {163, 0xF7F42ED3AC391802ULL}, {84, 0xD32B181F3F7DDB82ULL}, {34, 0x7DCDD0934829C1FFULL},
+        {10, 0xD1754377C7994AE4ULL},  {2, 0x95846CAEF33F1F6FULL},  {0, 0x774AC754ED74BD5FULL},
+        {0, 0x1024DD542B776AE4ULL},   {0, 0x01A1FFDC65AD63DAULL},  {0, 0x001F80D88A7B6428ULL},
+        {0, 0x0001C3FDB2040C69ULL},   {0, 0x000012CF24D031FBULL},  {0, 0x000000949F8B091FULL},
+        {0, 0x00000003665DA998ULL},   {0, 0x000000000EBF6EBBULL},  {0, 0x00000000002F5D7EULL},
+        {0, 0x0000000000007098ULL},   {0, 0x00000000000000C6ULL},  {0, 0x0000000000000001ULL},
+    };
+    std::vector<U9> out;
+    for (const auto &x : twins::cases<uint8_t>(9, 0, 255, 71, 200)) out.push_back(x);
+    for (const auto &[hi, lo] : rcdt) {
+        out.push_back(u72(hi, lo));
+        out.push_back(lo == 0 ? u72(hi - 1, ~uint64_t{0}) : u72(hi, lo - 1));
+        out.push_back(lo == ~uint64_t{0} ? u72(hi + 1, 0) : u72(hi, lo + 1));
+    }
+    return out;
+}
+
+KV_TWIN_TEST(FalconTwins, BaseSampler) {
+    for (const U9 &u : base_sampler_cases()) {
+        const int32_t want = base_sampler_portable(u.data());
+        ASSERT_GE(want, 0);
+        ASSERT_LE(want, 18);
+        ASSERT_EQ(base_sampler_avx2(u.data()), want) << int(u[0]) << " " << int(u[1]) << " " << int(u[8]);
+    }
+}
+
+void check_sampler_z(int32_t (*sz)(ByteSource &, double, double, double)) {
+    std::mt19937_64 rng(4242);
+    std::vector<uint8_t> stream(1 << 16);
+    for (auto &b : stream) b = static_cast<uint8_t>(rng());
+    const double mus[] = {0.0, 0.5, -0.5, 0.999999, -1e-9, 1099511627776.5, -1099511627776.25, 3.75, -17.125};
+    const double isigmas[] = {1.0 / SIGMA_MAX, 1.0 / FALCON512.sigma_min, 1.0 / FALCON1024.sigma_min, 0.6, 0.7};
+    std::uniform_real_distribution<double> dmu(-300.0, 300.0), dis(1.0 / SIGMA_MAX, 1.0 / FALCON1024.sigma_min);
+    for (const Params *p : {&FALCON512, &FALCON1024}) {
+        ByteSource a, b;
+        source_init_script(a, stream.data(), stream.size());
+        source_init_script(b, stream.data(), stream.size());
+        for (int k = 0; k < 2000; k++) {
+            const double mu = k < 45 ? mus[k % 9] : dmu(rng);
+            double is = k < 45 ? isigmas[k / 9] : dis(rng);
+            if (is > 1.0 / p->sigma_min) is = 1.0 / p->sigma_min;
+            const int32_t want = sampler_z_portable(a, mu, is, p->sigma_min);
+            ASSERT_EQ(sz(b, mu, is, p->sigma_min), want) << p->n << " call " << k;
+            ASSERT_EQ(source_consumed(a), source_consumed(b)) << p->n << " call " << k;
+        }
+    }
+}
+
+KV_TWIN_TEST(FalconTwins, SamplerZ) { check_sampler_z(sampler_z_avx2); }
+
+TEST(FalconDispatch, SamplerZ) { check_sampler_z(sampler_z); }
 
 }  // namespace
 }  // namespace kv::falcon

@@ -10,7 +10,10 @@
 // common/native/x86_64/kernels.h, instantiated in modq.cpp and
 // native/x86_64/modq_avx2.cpp).
 #pragma once
+#include <cstdint>
+
 #include "common/cpu.h"
+#include "components/falcon/prng.h"
 
 namespace kv::falcon {
 
@@ -20,5 +23,19 @@ void fft_portable(double *f, unsigned logn);
 KV_TARGET_AVX2 void fft_avx2(double *f, unsigned logn);
 void ifft_portable(double *f, unsigned logn);
 KV_TARGET_AVX2 void ifft_avx2(double *f, unsigned logn);
+
+// base_sampler's count (sampler.cpp, sampler_body.h; sampler_avx2.cpp):
+// u[0..9), any 72-bit big-endian value -> z0 in [0, 18], the number of
+// RCDT entries above u. Twins of the comparison inside sampler_z; the
+// dispatcher is sampler_z's.
+int32_t base_sampler_portable(const uint8_t u[9]);
+KV_TARGET_AVX2 int32_t base_sampler_avx2(const uint8_t u[9]);
+
+// sampler_z (sampler.h; sampler.cpp, sampler_avx2.cpp): mu finite with
+// |mu| < 2^51, isigma in [1/sigma_max, 1/sigma_min], sigma_min of a
+// parameter set; any byte stream. Both read the same bytes and return the
+// same value.
+int32_t sampler_z_portable(ByteSource &src, double mu, double isigma, double sigma_min);
+KV_TARGET_AVX2 int32_t sampler_z_avx2(ByteSource &src, double mu, double isigma, double sigma_min);
 
 }  // namespace kv::falcon
