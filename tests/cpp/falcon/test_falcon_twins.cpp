@@ -9,7 +9,9 @@
 // neighbours (the bound extremes of each comparison) and random values; the
 // whole sampler on random streams (a constant stream may be rejected
 // forever) with mu and 1/sigma' at the ends of their ranges and between,
-// same values and same bytes read.
+// same values and same bytes read. ChaCha20's eight blocks: key and nonce
+// words zero, one-hot, all ones and random, counters at 0, random and
+// where they wrap modulo 2^32 inside the eight blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -126,6 +128,22 @@ void check_sampler_z(int32_t (*sz)(ByteSource &, double, double, double)) {
         }
     }
 }
+
+void check_chacha(void (*blocks)(uint8_t *, const uint32_t *, const uint32_t *, uint32_t)) {
+    const uint32_t counters[] = {0, 1, 0xFFFFFFF9u, 0xFFFFFFFFu, 0x80000000u, 0x12345678u};
+    for (const auto &kn : twins::cases<uint32_t>(11, 0, 0xFFFFFFFFu, 5150, 20)) {
+        for (uint32_t ctr : counters) {
+            uint8_t want[64 * CHACHA_LANES], got[64 * CHACHA_LANES];
+            chacha20_blocks_portable(want, kn.data(), kn.data() + 8, ctr);
+            blocks(got, kn.data(), kn.data() + 8, ctr);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << kn[0] << " " << kn[8] << " counter " << ctr;
+        }
+    }
+}
+
+KV_TWIN_TEST(FalconTwins, ChaCha20) { check_chacha(chacha20_blocks_avx2); }
+
+TEST(FalconDispatch, ChaCha20) { check_chacha(chacha20_blocks); }
 
 KV_TWIN_TEST(FalconTwins, SamplerZ) { check_sampler_z(sampler_z_avx2); }
 

@@ -31,6 +31,14 @@ KV_TARGET_AVX2 void ifft_avx2(double *f, unsigned logn);
 int32_t base_sampler_portable(const uint8_t u[9]);
 KV_TARGET_AVX2 int32_t base_sampler_avx2(const uint8_t u[9]);
 
+// chacha20_blocks (prng.h; prng.cpp, chacha20_avx2.cpp): any key, nonce
+// and counter (the counter wraps modulo 2^32 across the blocks); writes
+// 64 * CHACHA_LANES bytes.
+void chacha20_blocks_portable(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], const uint32_t nonce[3],
+                              uint32_t counter);
+KV_TARGET_AVX2 void chacha20_blocks_avx2(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8],
+                                         const uint32_t nonce[3], uint32_t counter);
+
 // sampler_z (sampler.h; sampler.cpp, sampler_avx2.cpp): mu finite with
 // |mu| < 2^51, isigma in [1/sigma_max, 1/sigma_min], sigma_min of a
 // parameter set; any byte stream. Both read the same bytes and return the
