@@ -1,6 +1,6 @@
 // The bodies of Falcon's FFT and inverse FFT (Falcon specification v1.2,
-// Algorithms 1 and 2 over the whole tree, section 4.2.1), written once and
-// compiled twice: as the portable twins (fft.cpp) and as the AVX2 twins
+// Algorithms 1 and 2 over the whole tree, section 4.2.1) and of splitfft and
+// mergefft, written once and compiled twice: as the portable twins (fft.cpp) and as the AVX2 twins
 // (native/x86_64/fft_avx2.cpp), where the compiler vectorises the same loops
 // for wider registers. Both perform the same IEEE-754 operations in the same
 // order (no contraction into fused multiply-add), so the results are
@@ -68,6 +68,69 @@ KV_ALWAYS_INLINE void ifft_body(double *f, unsigned logn) {
         const double scale = 1.0 / static_cast<double>(hn);
         const size_t n = hn << 1;
         for (size_t j = 0; j < n; j++) f[j] *= scale;
+    }
+}
+
+
+KV_ALWAYS_INLINE void cmul_body(double &re, double &im, double bre, double bim) {
+    double r = re * bre - im * bim;
+    double i = re * bim + im * bre;
+    re = r;
+    im = i;
+}
+
+// Leaves 2k and 2k+1 hold f(s) and f(-s) with s the twiddle of node qn + k;
+// f0(s^2) = (f(s) + f(-s)) / 2 and f1(s^2) = (f(s) - f(-s)) / (2 s).
+KV_ALWAYS_INLINE void split_fft_body(double *f0, double *f1, const double *f, unsigned logn) {
+    const size_t hn = size_t{1} << logn >> 1, qn = hn >> 1;
+    if (logn == 1) {
+        f0[0] = f[0];
+        f1[0] = f[1];
+        return;
+    }
+    for (size_t k = 0; k < qn; k++) {
+        double ar = f[2 * k], ai = f[2 * k + hn];
+        double br = f[2 * k + 1], bi = f[2 * k + 1 + hn];
+        f0[k] = (ar + br) * 0.5;
+        f0[k + qn] = (ai + bi) * 0.5;
+        double dr = (ar - br) * 0.5, di = (ai - bi) * 0.5;
+        cmul_body(dr, di, FFT_ROOTS[qn + k].re, -FFT_ROOTS[qn + k].im);
+        f1[k] = dr;
+        f1[k + qn] = di;
+    }
+}
+
+KV_ALWAYS_INLINE void split_fft_selfadj_body(double *f0, double *f1, const double *f, unsigned logn) {
+    const size_t hn = size_t{1} << logn >> 1, qn = hn >> 1;
+    if (logn == 1) {
+        f0[0] = f[0];
+        f1[0] = 0.0;
+        return;
+    }
+    for (size_t k = 0; k < qn; k++) {
+        double a = f[2 * k], b = f[2 * k + 1];
+        f0[k] = (a + b) * 0.5;
+        double d = (a - b) * 0.5;
+        f1[k] = d * FFT_ROOTS[qn + k].re;
+        f1[k + qn] = -d * FFT_ROOTS[qn + k].im;
+    }
+}
+
+KV_ALWAYS_INLINE void merge_fft_body(double *f, const double *f0, const double *f1, unsigned logn) {
+    const size_t hn = size_t{1} << logn >> 1, qn = hn >> 1;
+    if (logn == 1) {
+        f[0] = f0[0];
+        f[1] = f1[0];
+        return;
+    }
+    for (size_t k = 0; k < qn; k++) {
+        double ar = f0[k], ai = f0[k + qn];
+        double br = f1[k], bi = f1[k + qn];
+        cmul_body(br, bi, FFT_ROOTS[qn + k].re, FFT_ROOTS[qn + k].im);
+        f[2 * k] = ar + br;
+        f[2 * k + hn] = ai + bi;
+        f[2 * k + 1] = ar - br;
+        f[2 * k + 1 + hn] = ai - bi;
     }
 }
 

@@ -11,13 +11,18 @@
 // forever) with mu and 1/sigma' at the ends of their ranges and between,
 // same values and same bytes read. ChaCha20's eight blocks: key and nonce
 // words zero, one-hot, all ones and random, counters at 0, random and
-// where they wrap modulo 2^32 inside the eight blocks.
+// where they wrap modulo 2^32 inside the eight blocks. ffSampling, n = 2 ...
+// 1024: targets zero, impulses, at +-2^20 and random, over Gram matrices
+// whose leaves lie inside the sampler's range, at its ends and outside
+// (clamped, reported): same samples, same bytes read, same verdict.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "components/falcon/ffsampling.h"
 #include "components/falcon/fft.h"
 #include "components/falcon/params.h"
 #include "components/falcon/prng.h"
@@ -144,6 +149,53 @@ void check_chacha(void (*blocks)(uint8_t *, const uint32_t *, const uint32_t *, 
 KV_TWIN_TEST(FalconTwins, ChaCha20) { check_chacha(chacha20_blocks_avx2); }
 
 TEST(FalconDispatch, ChaCha20) { check_chacha(chacha20_blocks); }
+
+void check_ff_sampling(int (*ffs)(ByteSource &, const LeafParams &, double *, double *, const double *, double *,
+                                  double *, unsigned, double *)) {
+    std::mt19937_64 rng(9001);
+    std::vector<uint8_t> stream(1 << 18);
+    for (auto &b : stream) b = static_cast<uint8_t>(rng());
+    const Params &p = FALCON512;
+    const LeafParams lp{1.0 / p.sigma, p.sigma_min};
+    std::uniform_real_distribution<double> off(-0.3, 0.3);
+    for (unsigned logn = 1; logn <= 10; logn++) {
+        const size_t n = size_t{1} << logn;
+        // Leaf sigma' for a diagonal d I is sigma / sqrt(d): inside, at the
+        // two ends, and outside on both sides.
+        for (double sigma_leaf : {1.5, p.sigma_min, SIGMA_MAX, 1.0, 1.9}) {
+            const double d = (p.sigma / sigma_leaf) * (p.sigma / sigma_leaf);
+            // Impulses at the first eight positions; random targets with
+            // fractional parts.
+            for (const auto &ti : twins::cases<int32_t>(n, -1048576, 1048576, 77 + logn, 6, 8)) {
+                V t(n);
+                for (size_t j = 0; j < n; j++) t[j] = ti[j] + (ti[j] % 7) * 0.125;
+                // A mildly non-diagonal Gram matrix around d I.
+                V g00(n / 2), g11(n / 2), g01(n);
+                for (auto &x : g00) x = d * (1 + 0.01 * off(rng));
+                for (auto &x : g11) x = d * (1 + 0.01 * off(rng));
+                for (auto &x : g01) x = d * 0.01 * off(rng);
+                V t0(t.begin(), t.end()), t1(t.rbegin(), t.rend());
+                V a0(t0), a1(t1), b0(t0), b1(t1), ga(g01), gb(g01), ha(g11), hb(g11);
+                V tmpa(ffsampling_tmp_doubles(logn)), tmpb(ffsampling_tmp_doubles(logn));
+                ByteSource sa, sb;
+                source_init_script(sa, stream.data(), stream.size());
+                source_init_script(sb, stream.data(), stream.size());
+                const int ra = ff_sampling_portable(sa, lp, a0.data(), a1.data(), g00.data(), ga.data(), ha.data(),
+                                                    logn, tmpa.data());
+                const int rb = ffs(sb, lp, b0.data(), b1.data(), g00.data(), gb.data(), hb.data(), logn, tmpb.data());
+                ASSERT_EQ(ra, rb) << logn << " " << sigma_leaf;
+                ASSERT_EQ(source_consumed(sa), source_consumed(sb)) << logn << " " << sigma_leaf;
+                ASSERT_EQ(0, std::memcmp(a0.data(), b0.data(), n * sizeof(double))) << logn << " " << sigma_leaf;
+                ASSERT_EQ(0, std::memcmp(a1.data(), b1.data(), n * sizeof(double))) << logn << " " << sigma_leaf;
+                ASSERT_EQ(0, std::memcmp(ga.data(), gb.data(), n * sizeof(double))) << logn;
+            }
+        }
+    }
+}
+
+KV_TWIN_TEST(FalconTwins, FfSampling) { check_ff_sampling(ff_sampling_avx2); }
+
+TEST(FalconDispatch, FfSampling) { check_ff_sampling(ff_sampling); }
 
 KV_TWIN_TEST(FalconTwins, SamplerZ) { check_sampler_z(sampler_z_avx2); }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/cpu.h"
+#include "components/falcon/ffsampling.h"
 #include "components/falcon/prng.h"
 
 namespace kv::falcon {
@@ -38,6 +39,16 @@ void chacha20_blocks_portable(uint8_t out[64 * CHACHA_LANES], const uint32_t key
                               uint32_t counter);
 KV_TARGET_AVX2 void chacha20_blocks_avx2(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8],
                                          const uint32_t nonce[3], uint32_t counter);
+
+// ff_sampling (ffsampling.h; ffsampling.cpp, ffsampling_avx2.cpp): the
+// contract of ff_sampling (a Gram matrix and target of degree 2^logn,
+// 1 <= logn <= 10, finite values), any byte stream. Same results, same bytes
+// read, same verdict. Each twin samples with the body of its own SamplerZ
+// twin, inlined.
+int ff_sampling_portable(ByteSource &src, const LeafParams &lp, double *t0, double *t1, const double *g00,
+                         double *g01, double *g11, unsigned logn, double *tmp);
+KV_TARGET_AVX2 int ff_sampling_avx2(ByteSource &src, const LeafParams &lp, double *t0, double *t1,
+                                    const double *g00, double *g01, double *g11, unsigned logn, double *tmp);
 
 // sampler_z (sampler.h; sampler.cpp, sampler_avx2.cpp): mu finite with
 // |mu| < 2^51, isigma in [1/sigma_max, 1/sigma_min], sigma_min of a
