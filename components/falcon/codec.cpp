@@ -125,6 +125,21 @@ size_t comp_encode(uint8_t *out, size_t out_len, const int16_t *x, unsigned logn
     return pos;
 }
 
+uint32_t comp_fits(const int16_t *x, unsigned logn, size_t out_len) {
+    const size_t n = size_t{1} << logn;
+    uint64_t bits = 0, over = 0;
+    for (size_t j = 0; j < n; j++) {
+        const int64_t v = x[j];
+        const uint64_t sign = static_cast<uint64_t>(v >> 63);  // all ones when v < 0
+        const uint64_t w = (static_cast<uint64_t>(v) ^ sign) - sign;
+        over |= static_cast<uint64_t>(S2_MAX) - w;  // top bit set when w > 2047
+        bits += 9 + (w >> 7);
+    }
+    // bits <= 8 out_len  <=>  8 out_len - bits does not borrow (both below 2^40)
+    const uint64_t room = static_cast<uint64_t>(out_len) * 8 - bits;
+    return static_cast<uint32_t>(((over | room) >> 63) ^ 1);
+}
+
 size_t comp_decode(int16_t *x, unsigned logn, const uint8_t *in, size_t in_len) {
     const size_t n = size_t{1} << logn;
     uint32_t acc = 0;

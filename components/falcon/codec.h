@@ -28,6 +28,11 @@ size_t trim_i8_decode(int8_t *x, unsigned logn, unsigned bits, const uint8_t *in
 // (the unused bits of the last one are zero), or 0 when it does not fit or a
 // value has |x| > 2047. Variable time: the values are public (a signature).
 size_t comp_encode(uint8_t *out, size_t out_len, const int16_t *x, unsigned logn);
+// Whether comp_encode of the n values would succeed in out_len bytes: 1 when
+// every |x| <= 2047 and the code (9 + (|x| >> 7) bits per value) fits, else 0.
+// Constant time in the values (no branch or index on them), so a secret
+// candidate can be tested before anything about it is made public.
+uint32_t comp_fits(const int16_t *x, unsigned logn, size_t out_len);
 // Decompress (Algorithm 18): reads n values from in[0..in_len). Returns the
 // number of bytes holding the code, or 0 when the input runs out, a magnitude
 // exceeds 2047, a zero has its sign bit set, or the unused bits of the last

@@ -66,8 +66,10 @@ void small_to_fft(double *out, const int8_t *a, unsigned logn);
 // the hashed point c, ffSampling with bytes from src, then s = (t - z) B,
 // computed as s1 = c - (z0 g + z1 G), s2 = z0 f + z1 F (the FFT forms of the
 // basis recomputed on the fly). Writes s2 and returns 1 when
-// ||(s1, s2)||^2 <= floor(beta^2), 0 when the candidate is too long, -1 when
-// a leaf's sigma' is out of range (not a usable Falcon key).
+// ||(s1, s2)||^2 <= floor(beta^2) and s2 compresses into p.comp_bytes(), 0
+// when the candidate is rejected (too long or not compressible: one secret-
+// free bit, s2 stays secret), -1 when a leaf's sigma' is out of range (not a
+// usable Falcon key).
 [[nodiscard]] int sample_signature(const Params &p, Basis b, const uint16_t *c, ByteSource &src, int16_t *s2);
 
 // What signing needs once the key has passed its checks: writes the nonce

@@ -16,18 +16,48 @@ namespace {
 // 3(n-1) products. Returns 1 when some a[j] was zero (a is then garbage),
 // else 0. pre: n uint16_t of scratch.
 uint32_t batch_inverse(uint16_t *a, size_t n, uint16_t *pre) {
-    uint32_t acc = ModQ::r, zero = 0;  // Montgomery form of 1
-    for (size_t j = 0; j < n; j++) {
-        zero |= (static_cast<uint32_t>(a[j]) - 1) >> 31;
-        pre[j] = static_cast<uint16_t>(acc);
-        acc = modq16::mmul<ModQ>(acc, a[j]);
+    // Four interleaved chains (positions j = k mod 4) keep four products in
+    // flight; the results are the unique inverses either way.
+    constexpr size_t L = 4;
+    uint32_t zero = 0;
+    if (n % L != 0) {
+        uint32_t acc = ModQ::r;  // Montgomery form of 1
+        for (size_t j = 0; j < n; j++) {
+            zero |= (static_cast<uint32_t>(a[j]) - 1) >> 31;
+            pre[j] = static_cast<uint16_t>(acc);
+            acc = modq16::mmul<ModQ>(acc, a[j]);
+        }
+        uint32_t inv = modq16::inverse<ModQ>(acc);
+        for (size_t j = n; j-- > 0;) {
+            const uint32_t aj = a[j];
+            a[j] = static_cast<uint16_t>(modq16::mmul<ModQ>(inv, pre[j]));
+            inv = modq16::mmul<ModQ>(inv, aj);
+        }
+        return zero;
     }
-    uint32_t inv = modq16::inverse<ModQ>(acc);
-    for (size_t j = n; j-- > 0;) {
-        const uint32_t aj = a[j];
-        a[j] = static_cast<uint16_t>(modq16::mmul<ModQ>(inv, pre[j]));
-        inv = modq16::mmul<ModQ>(inv, aj);
-    }
+    uint32_t acc[L] = {ModQ::r, ModQ::r, ModQ::r, ModQ::r};
+    for (size_t j = 0; j < n; j += L)
+        for (size_t k = 0; k < L; k++) {
+            zero |= (static_cast<uint32_t>(a[j + k]) - 1) >> 31;
+            pre[j + k] = static_cast<uint16_t>(acc[k]);
+            acc[k] = modq16::mmul<ModQ>(acc[k], a[j + k]);
+        }
+    const uint32_t p01 = modq16::mmul<ModQ>(acc[0], acc[1]), p23 = modq16::mmul<ModQ>(acc[2], acc[3]);
+    const uint32_t inv = modq16::inverse<ModQ>(modq16::mmul<ModQ>(p01, p23));
+    // The inverse of chain k's product: inv times the other three products.
+    uint32_t ik[L] = {modq16::mmul<ModQ>(modq16::mmul<ModQ>(inv, p23), acc[1]),
+                      modq16::mmul<ModQ>(modq16::mmul<ModQ>(inv, p23), acc[0]),
+                      modq16::mmul<ModQ>(modq16::mmul<ModQ>(inv, p01), acc[3]),
+                      modq16::mmul<ModQ>(modq16::mmul<ModQ>(inv, p01), acc[2])};
+    for (size_t j = n; j > 0; j -= L)
+        for (size_t k = 0; k < L; k++) {
+            const size_t i = j - L + k;
+            const uint32_t ai = a[i];
+            a[i] = static_cast<uint16_t>(modq16::mmul<ModQ>(ik[k], pre[i]));
+            ik[k] = modq16::mmul<ModQ>(ik[k], ai);
+        }
+    secure_zero(acc, sizeof acc);
+    secure_zero(ik, sizeof ik);
     return zero;
 }
 

@@ -9,7 +9,7 @@
 
 namespace kv::falcon {
 
-inline constexpr size_t CHACHA_LANES = 4;  // blocks computed side by side
+inline constexpr size_t CHACHA_LANES = 8;  // blocks per refill of the buffer
 
 struct ByteSource {
     uint32_t key[8];        // ChaCha20 key, nonce and next block counter
@@ -39,7 +39,8 @@ inline uint8_t source_byte(ByteSource &s) {
 }
 
 // RFC 8439 block function on CHACHA_LANES consecutive counters:
-// out = keystream blocks counter, counter + 1, ... (64 bytes each).
+// out = keystream blocks counter, counter + 1, ... (64 bytes each). Chooses
+// the AVX2 twin where the processor has it (native/x86_64/kernels.h).
 void chacha20_blocks(uint8_t out[64 * CHACHA_LANES], const uint32_t key[8], const uint32_t nonce[3],
                      uint32_t counter);
 

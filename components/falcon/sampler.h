@@ -20,7 +20,9 @@ uint64_t approx_exp(double x, double ccs);
 [[nodiscard]] int ber_exp(ByteSource &src, double x, double ccs);
 // SamplerZ: an integer distributed as D_{Z, mu, sigma'} with isigma = 1/sigma'
 // and sigma' in [sigma_min, sigma_max]. Only the number of rejection rounds
-// depends on the secret inputs.
+// depends on the secret inputs. Chooses the AVX2 twin where the processor
+// has it, the portable twin otherwise (identical results and bytes read;
+// native/x86_64/kernels.h).
 int32_t sampler_z(ByteSource &src, double mu, double isigma, double sigma_min);
 
 }  // namespace kv::falcon

@@ -170,11 +170,14 @@ int attempt(const Params &p, Work<LOGN> &wk, Basis b, const uint16_t *c, ByteSou
         norm += u1 * u1 + u2 * u2;
         s2[j] = static_cast<int16_t>(v2);
     }
-    // Rejection decision (Algorithm 10, line 8). A kept candidate is
-    // compressed and published, or dropped if it does not fit (a rejection).
-    int keep = (big == 0) & (norm <= p.beta2);
+    // Rejection decision (Algorithm 10, line 8), joined with whether the
+    // compressed s2 fits the signature's field (computed in constant time):
+    // a candidate that is short enough but does not compress is rejected like
+    // any other, and only the kept one, which is published, is declassified.
+    const uint32_t fits = comp_fits(s2, logn, p.comp_bytes());
+    int keep = static_cast<int>((big == 0) & (norm <= p.beta2) & (fits != 0));
     KV_PUBLIC(&keep, sizeof keep);  // rejection decision only
-    if (keep) KV_PUBLIC(s2, n * sizeof *s2);  // the signature value (or a rejected candidate)
+    if (keep) KV_PUBLIC(s2, n * sizeof *s2);  // the signature value
     return keep;
 }
 
@@ -217,8 +220,9 @@ int sign_core_at(const Params &p, uint8_t *sig, Basis b, const SignPrepare &prep
         int r = attempt(p, *w, b, c, *src, s2);
         if (r < 0) return -1;
         if (r == 0) continue;
+        // A kept candidate fits (attempt checked it): encoding cannot fail.
         size_t len = comp_encode(field, field_len, s2, p.logn);
-        if (len == 0) continue;
+        if (len == 0) return -1;
         std::memset(field + len, 0, field_len - len);
         sig[0] = p.sig_header();
         return 0;

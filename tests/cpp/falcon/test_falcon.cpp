@@ -6,10 +6,12 @@
 // entry point leaves in its outputs: tests/cpp/common/test_sign_contract.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -235,6 +237,52 @@ TEST(FalconCodec, CompressionBoundsAndUniqueness) {
     EXPECT_EQ(trim_i8_encode(enc, sizeof enc, v, logn, 6), 0u);
     enc[0] = 0x80;  // first 6 bits 100000 = -32
     EXPECT_EQ(trim_i8_decode(w, logn, 6, enc, sizeof enc), 0u);
+}
+
+// comp_fits (constant time) says exactly when comp_encode succeeds: at the
+// length bounds (all zeros need 576 bytes at n = 512; the largest
+// magnitudes 2047 and 2048), and for random vectors whose code length is
+// tried one byte below, at and above what they need.
+TEST(FalconCodec, CompFitsAgreesWithEncoder) {
+    const unsigned logn = 9;
+    std::vector<uint8_t> buf(4000);
+    struct Case {
+        const char *name;
+        int16_t fill, at0;
+        size_t len;
+    };
+    const Case table[] = {
+        {"zeros in 576", 0, 0, 576},        {"zeros in 575", 0, 0, 575},
+        {"2047 in 2000", 0, 2047, 2000},    {"-2047 in 2000", 0, -2047, 2000},
+        {"2048 in 4000", 0, 2048, 4000},    {"-2048 in 4000", 0, -2048, 4000},
+        {"all -2047 in 4000", -2047, -2047, 4000}, {"all 2047 in 2000", 2047, 2047, 2000},
+        {"all 127 in 576", 127, 127, 576},  {"all 128 in 640", 128, 128, 640},
+        {"all 128 in 639", 128, 128, 639},
+    };
+    for (const Case &c : table) {
+        std::vector<int16_t> x(512, c.fill);
+        x[0] = c.at0;
+        const bool enc = comp_encode(buf.data(), c.len, x.data(), logn) != 0;
+        EXPECT_EQ(comp_fits(x.data(), logn, c.len), enc ? 1u : 0u) << c.name;
+    }
+    std::mt19937_64 rng(77);
+    for (unsigned lg : {9u, 10u}) {
+        const size_t n = size_t{1} << lg;
+        for (int k = 0; k < 40; k++) {
+            // Gaussian-like magnitudes, sometimes beyond 2047.
+            std::normal_distribution<double> d(0.0, k % 4 == 3 ? 900.0 : 170.0);
+            std::vector<int16_t> x(n);
+            for (auto &v : x) v = static_cast<int16_t>(std::lround(std::max(-4000.0, std::min(4000.0, d(rng)))));
+            const size_t need = comp_encode(buf.data(), buf.size(), x.data(), lg);
+            EXPECT_EQ(comp_fits(x.data(), lg, buf.size()), need != 0 ? 1u : 0u) << k;
+            if (need == 0) continue;
+            for (size_t len : {need - 1, need, need + 1}) {
+                const bool enc = comp_encode(buf.data(), len, x.data(), lg) != 0;
+                EXPECT_EQ(enc, len >= need);
+                EXPECT_EQ(comp_fits(x.data(), lg, len), enc ? 1u : 0u) << k << " " << len;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- byte stream
@@ -487,6 +535,71 @@ TEST(FalconKat, SkInteropBlock) {
             EXPECT_EQ(0, std::memcmp(sig.data() + 1, nonce, NONCE_BYTES));
             EXPECT_EQ(verify(*p, sig.data(), sig.size(), msg.data(), msg.size(), pk.data()), 0);
         }
+    }
+}
+
+// A candidate that is short enough but does not compress into the field is
+// a rejection like any other: with the field made one byte shorter than the
+// signature's code, the attempt that gave that signature returns 0 after
+// reading the same bytes, signing retries and yields another signature that
+// fits the shorter field and verifies; with the field exactly as long as the
+// code, the signature is the same as with the full field.
+TEST(FalconSign, UncompressibleCandidateIsRetried) {
+    for (const Params *p : SETS) {
+        Json v = Json::load(VEC + "falcon" + std::to_string(p->n) + "-vectors.json");
+        const Json &blk = v["sk_interop"];
+        auto pk = blk["pk"].bytes(), sk = blk["sk"].bytes();
+        uint8_t nonce[NONCE_BYTES], seed[SEED_BYTES];
+        std::memset(nonce, 0x3c, sizeof nonce);
+        std::memset(seed, 0x5a, sizeof seed);
+        const uint8_t msg[5] = {'r', 'e', 't', 'r', 'y'};
+        std::vector<uint8_t> full(p->sig_bytes);
+        ASSERT_EQ(sign_with_randomness(*p, full.data(), msg, sizeof msg, sk.data(), nonce, seed), 0);
+        std::vector<int16_t> s2full(p->n), s2(p->n);
+        const size_t code = comp_decode(s2full.data(), p->logn, full.data() + 1 + NONCE_BYTES, p->comp_bytes());
+        ASSERT_GT(code, 0u);
+
+        Params exact = *p, tight = *p;
+        exact.sig_bytes = 1 + NONCE_BYTES + code;
+        tight.sig_bytes = exact.sig_bytes - 1;
+
+        // The first accepted attempt under the full field: the same bytes
+        // read, rejected under the tight one.
+        auto b = std::make_unique<SecretBasis>();
+        ASSERT_EQ(decode_secret_key(*p, *b, sk.data()), 0);
+        std::vector<uint16_t> c(p->n);
+        hash_to_point(c.data(), p->logn, nonce, msg, sizeof msg);
+        auto src = std::make_unique<ByteSource>();
+        int r;
+        size_t attempts = 0;
+        source_init_shake(*src, seed, sizeof seed);
+        do {
+            r = sample_signature(*p, *b, c.data(), *src, s2.data());
+            attempts++;
+        } while (r == 0);
+        ASSERT_EQ(r, 1);
+        EXPECT_EQ(s2, s2full);
+        const size_t used = source_consumed(*src);
+        source_init_shake(*src, seed, sizeof seed);
+        for (size_t k = 1; k < attempts; k++) ASSERT_EQ(sample_signature(tight, *b, c.data(), *src, s2.data()), 0);
+        EXPECT_EQ(sample_signature(tight, *b, c.data(), *src, s2.data()), 0) << "uncompressible candidate kept";
+        EXPECT_EQ(source_consumed(*src), used);
+
+        // Signing retries and gives a different, shorter, valid signature.
+        std::vector<uint8_t> sig(tight.sig_bytes);
+        ASSERT_EQ(sign_with_randomness(tight, sig.data(), msg, sizeof msg, sk.data(), nonce, seed), 0);
+        EXPECT_EQ(0, std::memcmp(sig.data(), full.data(), 1 + NONCE_BYTES));
+        const size_t code2 = comp_decode(s2.data(), p->logn, sig.data() + 1 + NONCE_BYTES, tight.comp_bytes());
+        ASSERT_GT(code2, 0u);
+        EXPECT_NE(s2, s2full);
+        std::vector<uint8_t> padded(sig);
+        padded.resize(p->sig_bytes, 0);
+        EXPECT_EQ(verify(*p, padded.data(), padded.size(), msg, sizeof msg, pk.data()), 0);
+
+        // A field exactly as long as the code changes nothing.
+        std::vector<uint8_t> same(exact.sig_bytes);
+        ASSERT_EQ(sign_with_randomness(exact, same.data(), msg, sizeof msg, sk.data(), nonce, seed), 0);
+        EXPECT_EQ(0, std::memcmp(same.data(), full.data(), same.size()));
     }
 }
 

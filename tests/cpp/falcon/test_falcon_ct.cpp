@@ -38,6 +38,35 @@ TEST(FalconConstantTime, SigningOnSecretKeyAndSeed) {
     }
 }
 
+// A candidate that is short enough but does not compress is rejected
+// without being declassified: with the field one byte shorter than the code
+// of the first signature (the same seeds), signing goes through such a
+// rejection and must still report nothing.
+TEST(FalconConstantTime, UncompressibleCandidateStaysSecret) {
+    for (const Params *p : {&FALCON512, &FALCON1024}) {
+        auto kat = kv::test::Json::load("tests/vectors/falcon/falcon" + std::to_string(p->n) + "-kat100-padded.json");
+        auto sk = kat["entries"][2]["sk"].bytes(), pk = kat["entries"][2]["pk"].bytes();
+        uint8_t nonce[NONCE_BYTES], seed[SEED_BYTES], msg[7] = {'c', 'o', 'm', 'p', 'r', 'e', 's'};
+        std::memset(nonce, 0x63, sizeof nonce);
+        std::memset(seed, 0x29, sizeof seed);
+        std::vector<uint8_t> full(p->sig_bytes);
+        ASSERT_EQ(sign_with_randomness(*p, full.data(), msg, sizeof msg, sk.data(), nonce, seed), 0);
+        size_t code = p->sig_bytes;
+        while (full[code - 1] == 0) code--;  // the code ends in a nonzero byte (its last value's 1)
+        Params tight = *p;
+        tight.sig_bytes = code - 1;
+        std::vector<uint8_t> sig(tight.sig_bytes);
+        KV_SECRET(sk.data() + 1, sk.size() - 1);
+        KV_SECRET(seed, sizeof seed);
+        ASSERT_EQ(sign_with_randomness(tight, sig.data(), msg, sizeof msg, sk.data(), nonce, seed), 0);
+        KV_PUBLIC(sig.data(), sig.size());  // the signature is published
+        KV_PUBLIC(sk.data(), sk.size());
+        EXPECT_NE(0, std::memcmp(sig.data(), full.data(), sig.size()));
+        sig.resize(p->sig_bytes, 0);
+        EXPECT_EQ(verify(*p, sig.data(), sig.size(), msg, sizeof msg, pk.data()), 0);
+    }
+}
+
 // Whole key generation (sampling f and g, the rejection checks, NTRUSolve,
 // h = g / f and the encodings) on a secret seed: one key per set.
 TEST(FalconConstantTime, KeygenOnSecretSeed) {
