@@ -50,7 +50,9 @@ bool src_w1(const void *ctx, int16_t *out) {
     return copy_out(s.w1, s.n, out);
 }
 
+// The largest degree params_for() serves.
 constexpr size_t kMaxN = 1024;
+static_assert(params_for(10) == &HAWK1024 && HAWK1024.n == kMaxN && params_for(11) == nullptr);
 
 }  // namespace
 
@@ -86,7 +88,6 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::S
 
     // The public key, decoded and checked whole, then the signature; w1's
     // first non-zero coefficient must be positive.
-    static_assert(kMaxN >= 1024, "the largest degree");
     int16_t q00[kMaxN], q01[kMaxN], w1[kMaxN];
     const size_t q01_at = decode_public_q00(P, pk, q00);
     if (q01_at == 0 || !decode_public_q01(P, pk, q01_at, q01)) return 0;
