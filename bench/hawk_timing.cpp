@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,14 +191,17 @@ int main(int argc, char **argv) {
             me[k] /= cnt;
             mb[k] = bitsum[k] / static_cast<double>(rounds);
         }
-        auto corr = [&](const std::vector<double> &x, const std::vector<double> &y) {
+        struct Fit {
+            double r, slope;
+        };
+        auto corr = [&](const std::vector<double> &x, const std::vector<double> &y) -> Fit {
             double ax = 0, ay = 0;
             for (size_t k = 0; k < pool; k++) ax += x[k], ay += y[k];
             ax /= pool, ay /= pool;
             double sxy = 0, sxx = 0, syy = 0;
             for (size_t k = 0; k < pool; k++)
                 sxy += (x[k] - ax) * (y[k] - ay), sxx += (x[k] - ax) * (x[k] - ax), syy += (y[k] - ay) * (y[k] - ay);
-            return std::make_pair(sxy / std::sqrt(sxx * syy), sxy / sxx);
+            return {sxy / std::sqrt(sxx * syy), sxy / sxx};
         };
         // One-way analysis of variance of (whole - encoding) per call, over
         // calls under the 90th percentile of the whole call.
