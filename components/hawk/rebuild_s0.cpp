@@ -12,16 +12,6 @@ inline int32_t shl32(int32_t v, unsigned s) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) << s);
 }
 
-// sign(x) * floor(|x| / D) reduced to int32; false when |x| >> 32 >= D.
-[[nodiscard]] inline bool fx_div(uint64_t x, uint32_t D, int32_t *out) {
-    const bool neg = (x >> 63) != 0;
-    const uint64_t ax = neg ? 0 - x : x;
-    if ((ax >> 32) >= D) return false;
-    const uint32_t q = static_cast<uint32_t>(ax / D);
-    *out = static_cast<int32_t>(neg ? 0u - q : q);
-    return true;
-}
-
 }  // namespace
 
 bool s0_divisors(const Params &P, const int16_t *q00, int32_t *work, uint32_t *D) {
@@ -52,7 +42,8 @@ bool rebuild_s0(const Params &P, const uint32_t *D, const int32_t *fq01, int32_t
         const int32_t ar = fq01[u], ai = fq01[u + hn], br = ft1[u], bi = ft1[u + hn];
         const uint64_t xr = fx_mul(ar, br) - fx_mul(ai, bi);
         const uint64_t xi = fx_mul(ar, bi) + fx_mul(ai, br);
-        if (!fx_div(xr, D[u], &ft1[u]) || !fx_div(xi, D[u], &ft1[u + hn])) return false;
+        const double inv = 1.0 / static_cast<double>(D[u]);
+        if (!fx_quotient(xr, D[u], inv, &ft1[u]) || !fx_quotient(xi, D[u], inv, &ft1[u + hn])) return false;
     }
     fx_ifft(ft1, logn);
     const int32_t lim = int32_t{1} << P.high_s0;

@@ -2,9 +2,13 @@
 // message with the public-key digest, rebuild w1 = h1 - 2 s1 with its
 // symmetry-breaking test, decode q00 and q01, rebuild s0 in fixed point and
 // test the Q-norm of (w0, w1) modulo p1 and p2; in a scratch area of 10n
-// bytes (plus 7 for alignment). The decoded polynomials do not stay: each
-// step decodes what it needs again from the key and the signature (the
-// first decoding checks both encodings completely).
+// bytes (plus 7 for alignment). The three decoded polynomials (q00, q01 and
+// w1, 6n bytes) are kept in this function's frame, inside the 16 KiB of
+// frames the stack figures allow beside the scratch area: each of the norm
+// tests takes them from there instead of decoding the key and the signature
+// again.
+#include <cstring>
+
 #include "components/hawk/codec.h"
 #include "components/hawk/fxfft.h"
 #include "components/hawk/hawk.h"
@@ -23,27 +27,32 @@ constexpr size_t verify_need(const Params &P) { return 7 + arena_round(2 * P.n) 
 
 static_assert(verify_need(HAWK512) == verify_scratch_for(512) && verify_need(HAWK1024) == verify_scratch_for(1024));
 
-// What the norm test decodes again: the key, the signature and h1.
+// The decoded polynomials the norm tests take, n int16 each.
 struct Sources {
-    const Params *P;
-    const uint8_t *pk, *sig, *h1;
-    size_t q01_at;
+    size_t n;
+    const int16_t *q00, *q01, *w1;
 };
 
+bool copy_out(const int16_t *from, size_t n, int16_t *out) {
+    std::memcpy(out, from, n * sizeof(int16_t));
+    return true;
+}
 bool src_q00(const void *ctx, int16_t *out) {
     const Sources &s = *static_cast<const Sources *>(ctx);
-    return decode_public_q00(*s.P, s.pk, out) != 0;
+    return copy_out(s.q00, s.n, out);
 }
 bool src_q01(const void *ctx, int16_t *out) {
     const Sources &s = *static_cast<const Sources *>(ctx);
-    return decode_public_q01(*s.P, s.pk, s.q01_at, out);
+    return copy_out(s.q01, s.n, out);
 }
 bool src_w1(const void *ctx, int16_t *out) {
     const Sources &s = *static_cast<const Sources *>(ctx);
-    if (!decode_signature(*s.P, s.sig, out)) return false;
-    w_from_s(out, s.h1, s.P->n);
-    return true;
+    return copy_out(s.w1, s.n, out);
 }
+
+// The largest degree params_for() serves.
+constexpr size_t kMaxN = 1024;
+static_assert(params_for(10) == &HAWK1024 && HAWK1024.n == kMaxN && params_for(11) == nullptr);
 
 }  // namespace
 
@@ -64,7 +73,6 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::S
     uint32_t *X = ar.take<uint32_t>(n);
     uint32_t *Y = ar.take<uint32_t>(n);
     if (!ar.ok()) return 0;  // not reached: the size was checked above
-    int16_t *X16 = reinterpret_cast<int16_t *>(X);
     int32_t *Xi = reinterpret_cast<int32_t *>(X), *Yi = reinterpret_cast<int32_t *>(Y);
 
     const uint8_t *sg = static_cast<const uint8_t *>(sig);
@@ -78,30 +86,31 @@ int hawk_verify_finish(unsigned logn, const void *sig, size_t sig_len, keccak::S
     hc.absorb(mh, sizeof mh).absorb(sg, P.salt_bytes).finalize().squeeze(hbuf, P.hash_bytes());
     const uint8_t *h0 = hbuf, *h1 = hbuf + P.bits_bytes();
 
-    // The public key, decoded and checked whole: q00 then q01 in X's bytes.
-    const size_t q01_at = decode_public_q00(P, pk, X16);
-    if (q01_at == 0 || !decode_public_q01(P, pk, q01_at, X16 + n)) return 0;
-    if (X16[0] < 0) return 0;
+    // The public key, decoded and checked whole, then the signature; w1's
+    // first non-zero coefficient must be positive.
+    int16_t q00[kMaxN], q01[kMaxN], w1[kMaxN];
+    const size_t q01_at = decode_public_q00(P, pk, q00);
+    if (q01_at == 0 || !decode_public_q01(P, pk, q01_at, q01)) return 0;
+    if (q00[0] < 0) return 0;
+    if (!decode_signature(P, sg, w1)) return 0;
+    w_from_s(w1, h1, n);
+    int first = 0;
+    for (size_t i = 0; i < n && first == 0; i++) first = w1[i];
+    if (first <= 0) return 0;
     // RebuildS0: the divisors from q00 (in s, through Y), FFT(q01) in Y, then
     // FFT(w1) in X.
     uint32_t *D = reinterpret_cast<uint32_t *>(s);
-    if (!s0_divisors(P, X16, Yi, D)) return 0;
-    for (size_t i = 0; i < n; i++) reinterpret_cast<int16_t *>(Y)[i] = X16[n + i];
+    if (!s0_divisors(P, q00, Yi, D)) return 0;
+    std::memcpy(Y, q01, n * sizeof(int16_t));
     widen16_shift(Yi, n, P.sh_q01);
     fx_fft(Yi, logn);
-    // The signature, decoded and checked whole; w1's first non-zero
-    // coefficient must be positive.
-    if (!decode_signature(P, sg, X16)) return 0;
-    w_from_s(X16, h1, n);
-    int first = 0;
-    for (size_t i = 0; i < n && first == 0; i++) first = X16[i];
-    if (first <= 0) return 0;
+    std::memcpy(X, w1, n * sizeof(int16_t));
     widen16_shift(Xi, n, P.sh_t1);
     fx_fft(Xi, logn);
     if (!rebuild_s0(P, D, Yi, Xi, h0, s)) return 0;
 
     // The Q-norm modulo p1 (keeping s0), then modulo p2 (spending it).
-    const Sources src{&P, pk, sg, h1, q01_at};
+    const Sources src{n, q00, q01, w1};
     const NormInputs in{&src, src_q00, src_q01, src_w1};
     uint32_t t1 = 0, t2 = 0;
     if (!q_norm_keep_s0(P, MODP1, in, s, h0, X, Y, &t1)) return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "components/hawk/codec.h"
 #include "components/hawk/fxfft.h"
@@ -102,6 +103,42 @@ TEST(HawkModP, NttProductsAdjointAndRoundTrip) {
     }
     EXPECT_EQ(kv::mod31::to_signed(MODP1.p - 5, MODP1.p), -5);
     EXPECT_EQ(kv::mod31::to_signed(MODP1.p / 2, MODP1.p), static_cast<int32_t>(MODP1.p / 2));
+}
+
+// RebuildS0's quotient (an estimate in double precision, corrected) against
+// the integer division it replaces: quotients next to multiples of D (where
+// an estimate rounds to the wrong side), the largest quotient, the range
+// test's boundary, both signs, small and large divisors, and random values.
+TEST(HawkRebuildS0, QuotientMatchesIntegerDivision) {
+    auto expect_like_division = [](uint64_t x, uint32_t D) {
+        const bool neg = (x >> 63) != 0;
+        const uint64_t ax = neg ? 0 - x : x;
+        int32_t got = 12345;
+        const bool ok = fx_quotient(x, D, 1.0 / static_cast<double>(D), &got);
+        ASSERT_EQ(ok, (ax >> 32) < D) << x << " / " << D;
+        if (!ok) return;
+        const uint32_t q = static_cast<uint32_t>(ax / D);
+        EXPECT_EQ(got, static_cast<int32_t>(neg ? 0u - q : q)) << x << " / " << D;
+    };
+    std::mt19937_64 rng(21);
+    std::vector<uint32_t> divisors = {1, 2, 3, 7, 1000003, (1u << 29) + 1, (1u << 30) - 3, (1u << 30) - 1};
+    for (int i = 0; i < 24; i++) divisors.push_back(1 + static_cast<uint32_t>(rng() % ((1u << 30) - 1)));
+    for (uint32_t D : divisors) {
+        const uint64_t qs[] = {0, 1, 2, 0x7fffffff, 0x80000000, 0xfffffffe, 0xffffffff, rng() & 0xffffffff,
+                               rng() & 0xffffffff};
+        for (uint64_t q : qs)
+            for (uint64_t r : {uint64_t{0}, uint64_t{1}, uint64_t{D} - 1, uint64_t{D} / 2}) {
+                if (r >= D) continue;
+                const uint64_t ax = q * D + r;
+                expect_like_division(ax, D);
+                expect_like_division(0 - ax, D);
+            }
+        // The range test's boundary: |x| = D 2^32 fails, one less passes.
+        expect_like_division(uint64_t{D} << 32, D);
+        expect_like_division(0 - (uint64_t{D} << 32), D);
+        expect_like_division((uint64_t{D} << 32) - 1, D);
+        for (int i = 0; i < 200; i++) expect_like_division(rng() >> (rng() % 40), D);
+    }
 }
 
 TEST(HawkGolombRice, RoundTripAndLimits) {
