@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/ct.h"
 #include "components/ntru/internal.h"
 
 namespace kv::ntru {
@@ -54,7 +55,164 @@ void to_fft(Cplx *c, const BigPoly &p, unsigned e) {
     fft_forward(c, p.n);
 }
 
+// floor(x / 2^e) for x[0..w) with |x| < 2^(e+62), for a secret e < 31 w:
+// every limb is read and the three needed ones are selected with masks.
+int64_t shr_i64_ct(const Limb *x, size_t w, uint32_t e) {
+    const uint32_t q = e / kLimbBits, r = e % kLimbBits;
+    const Limb sg = big_sign(x, w) & kLimbMask;
+    uint64_t l0 = 0, l1 = 0, l2 = 0;
+    for (size_t j = 0; j < w; j++) {
+        const uint32_t jj = static_cast<uint32_t>(j);
+        l0 |= x[j] & ct::mask_eq32(jj, q);
+        l1 |= x[j] & ct::mask_eq32(jj, q + 1);
+        l2 |= x[j] & ct::mask_eq32(jj, q + 2);
+    }
+    // Limbs beyond w are sign extension.
+    l1 |= sg & ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 1);
+    l2 |= sg & ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 2);
+    // r < 31: the three limbs hold 93 - r >= 63 bits from bit e on; bit 62
+    // is the sign (|x| < 2^(e+62)) and is copied to bit 63.
+    const uint64_t v = (l0 >> r) | (l1 << (kLimbBits - r)) | (l2 << (2 * kLimbBits - r));
+    return static_cast<int64_t>(v << 1) >> 1;
+}
+
+// c <- FFT of the polynomial p shifted right by the secret e bits.
+void to_fft_ct(Cplx *c, const BigPoly &p, uint32_t e) {
+    const size_t N = p.n / 2;
+    for (size_t i = 0; i < N; i++)
+        c[i] = Cplx{static_cast<double>(shr_i64_ct(p.coef(i), p.w, e)),
+                    static_cast<double>(shr_i64_ct(p.coef(i + N), p.w, e))};
+    fft_forward(c, p.n);
+}
+
+// x[0..w) -= t[0..wt) * 2^s (t signed) modulo 2^(31 w), for a secret shift
+// s < 31 * 2^kShiftSteps: the bit shift by s % 31 is a shift instruction,
+// the limb shift by s / 31 a sequence of masked moves by 1, 2, 4, ... limbs.
+// u: w limbs of scratch.
+constexpr unsigned kShiftSteps = 8;
+void sub_shifted_ct(Limb *x, size_t w, const Limb *t, size_t wt, uint32_t s, Limb *u) {
+    const uint32_t q = s / kLimbBits, r = s % kLimbBits;
+    const Limb sg = big_sign(t, wt) & kLimbMask;
+    Limb prev = 0;
+    for (size_t j = 0; j < w; j++) {
+        const Limb tj = j < wt ? t[j] : sg;  // public index
+        // prev < 2^31, so prev >> 31 = 0 when r = 0.
+        u[j] = ((tj << r) | (prev >> (kLimbBits - r))) & kLimbMask;
+        prev = tj;
+    }
+    for (unsigned b = 0; b < kShiftSteps && (size_t{1} << b) < w; b++) {
+        const size_t step = size_t{1} << b;
+        const Limb sel = 0u - ((q >> b) & 1u);
+        for (size_t j = w; j-- > 0;) {
+            const Limb v = j >= step ? u[j - step] : 0;
+            u[j] ^= sel & (u[j] ^ v);
+        }
+    }
+    Limb cc = 1;
+    for (size_t j = 0; j < w; j++) {
+        const Limb v = x[j] + (~u[j] & kLimbMask) + cc;
+        x[j] = v & kLimbMask;
+        cc = v >> 31;
+    }
+}
+
+// 2^x as a double for an integer x (secret), clamped to [-1000, 1000].
+inline double pow2_ct(int32_t x) {
+    int32_t y = x;
+    // Clamp without branches: compare through the sign of differences.
+    const int32_t below = (y + 1000) >> 31;        // all-ones when y < -1000
+    y = (y & ~below) | (-1000 & below);
+    const int32_t above = (1000 - y) >> 31;        // all-ones when y > 1000
+    y = (y & ~above) | (1000 & above);
+    const uint64_t bits = static_cast<uint64_t>(y + 1023) << 52;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 }  // namespace
+
+bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, unsigned rounds, Arena &arena) {
+    const size_t m = f.n, N = m / 2;
+    const size_t mark = arena.mark();
+    const unsigned tbits = product_bits(30, f.bits, m);
+    const size_t tw = limbs_for_bits(tbits);
+    Cplx *A = arena.take<Cplx>(N);
+    Cplx *B = arena.take<Cplx>(N);
+    Cplx *C = arena.take<Cplx>(N);
+    if (A == nullptr || B == nullptr || C == nullptr) return false;
+    const size_t fft_end = arena.mark();
+    // The sizes below are secret; they only enter shift amounts and masks.
+    const uint32_t sf = poly_size(f, &g);
+    const uint32_t ef = sf - ct::select32(ct::mask_lt32(sf, 62), sf, 62);  // max(sf - 62, 0)
+    for (unsigned round = 0; round < rounds; round++) {
+        arena.release(fft_end);
+        const uint32_t sF = poly_size(F, &G);
+        const uint32_t eF = sF - ct::select32(ct::mask_lt32(sF, 62), sF, 62);
+        to_fft_ct(A, F, eF);
+        to_fft_ct(B, f, ef);
+        for (size_t j = 0; j < N; j++) {
+            Cplx a = A[j], x = B[j];
+            A[j] = Cplx{a.re * x.re + a.im * x.im, a.im * x.re - a.re * x.im};
+        }
+        to_fft_ct(B, G, eF);
+        to_fft_ct(C, g, ef);
+        for (size_t j = 0; j < N; j++) {
+            Cplx b = B[j], y = C[j];
+            A[j].re += b.re * y.re + b.im * y.im;
+            A[j].im += b.im * y.re - b.re * y.im;
+        }
+        to_fft_ct(B, f, ef);
+        double dmin = INFINITY;
+        for (size_t j = 0; j < N; j++) {
+            double d = B[j].re * B[j].re + B[j].im * B[j].im + C[j].re * C[j].re + C[j].im * C[j].im;
+            dmin = pick_nonneg(dmin, d, false);
+            double inv = 1.0 / d;
+            A[j] = Cplx{A[j].re * inv, A[j].im * inv};
+        }
+        // Declassified failure decision: f and g vanish together at a root.
+        if (declassify(!(dmin > 0.0))) return false;
+        fft_inverse(A, m);
+        auto rd = [A, N](size_t i) { return i < N ? A[i].re : A[i - N].im; };
+        double mx = 0.0;
+        for (size_t i = 0; i < m; i++) mx = pick_nonneg(mx, std::fabs(rd(i)), true);
+        // floor(log2(mx)) from the exponent field (secret); k_real = rd 2^E.
+        uint64_t mbits;
+        std::memcpy(&mbits, &mx, sizeof mbits);
+        const int32_t e = static_cast<int32_t>((mbits >> 52) & 0x7FF) - 1023;
+        const int32_t E = static_cast<int32_t>(eF) - static_cast<int32_t>(ef);
+        // s = max(E + e + 1 - 29, 0): k = round(rd 2^(E - s)) has at most 29 bits.
+        int32_t s = E + e + 1 - 29;
+        s &= ~(s >> 31);
+        const double mult = pow2_ct(E - s);
+        Limb *kl = reinterpret_cast<Limb *>(B);
+        for (size_t i = 0; i < m; i++) {
+            const double q = rd(i) * mult;
+            // |q| < 2^30 except for values out of range (then cleared: the
+            // round does less, and the size checks decide).
+            const uint64_t keep = 0 - static_cast<uint64_t>(std::fabs(q) < 1073741824.0);
+            uint64_t qb;
+            std::memcpy(&qb, &q, sizeof qb);
+            qb &= keep;
+            double qk;
+            std::memcpy(&qk, &qb, sizeof qk);
+            kl[i] = static_cast<Limb>(static_cast<int32_t>(round_ct(qk))) & kLimbMask;
+        }
+        BigPoly k{reinterpret_cast<Limb *>(A), m, 1, 30};
+        std::memcpy(k.d, kl, m * sizeof(Limb));
+        arena.release(arena.end_of(k.d + m));
+        BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
+        Limb *u = arena.take<Limb>(F.w);
+        if (t.d == nullptr || u == nullptr) return false;
+        for (int pass = 0; pass < 2; pass++) {
+            BigPoly &X = pass == 0 ? F : G;
+            if (!poly_mul(t, k, pass == 0 ? f : g, arena)) return false;
+            for (size_t i = 0; i < m; i++) sub_shifted_ct(X.coef(i), X.w, t.coef(i), t.w, static_cast<uint32_t>(s), u);
+        }
+    }
+    arena.release(mark);
+    return true;
+}
 
 bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena) {
     size_t m = f.n, N = m / 2;

@@ -1,0 +1,75 @@
+// Fixed per-level sizes of the NTRU solver for the keys of Falcon and HAWK:
+// with them, no size or round count of the solver depends on f and g.
+//
+// For each key family (degree 2^logn, right-hand side c) and each depth d of
+// the norm tower (f_0 = f, f_{d+1} = N(f_d), degree n / 2^d):
+//   fg[d]     coefficient bits of f_d and g_d (signed size: -2^b <= v < 2^b);
+//             fg[logn] bounds the two resultants that the extended GCD takes.
+//             Storage and every loop at depth d use this size; the reduced
+//             F_d, G_d of the ascent are stored with fg[d] + kFixedSlackBits.
+//   rounds[d] Babai rounds of Reduce at depth d (2 <= d < logn; depth 1 and
+//             the top level have their own fixed schedules: one round at a
+//             fixed scale at depth 1, see level1.cpp, and a fixed count at
+//             the top, see top.cpp).
+// A key whose tower or reduced solution exceeds these sizes, or that Reduce
+// does not bring within them in the fixed number of rounds, is refused
+// (Status::kOverflow) and key generation draws a new f, g; only that verdict
+// is made public.
+//
+// Derivation (tools/ntru_sizes.py reproduces the measurements):
+//  * Resultants: |N(f)| at degree 1 is the product of |f(z)| over the n
+//    roots z of x^n + 1, at most ||f||^n by the inequality of arithmetic and
+//    geometric means (the mean of |f(z)|^2 is ||f||^2). For Falcon, key
+//    generation enforces ||(g, -f)||^2 <= 1.17^2 q, so ||f|| < 2^7.02 and the
+//    resultant has at most 7.02 n bits (3594 for n = 512, 7189 for 1024); the
+//    measured resultants are about 10 % smaller and vary by a few percent, so
+//    the table uses the measured maximum plus 2 % and 2 bits, which costs
+//    less time than the proven bound and refuses a negligible share of keys.
+//  * Depth d < logn: f_d has about 2^-(logn - d) of the resultant's bits
+//    (each norm doubles the size of the coefficients and halves their count);
+//    the table again uses the measured maximum over 400 keys of each family
+//    (f, g drawn like key generation does) plus 2 % and 2 bits.
+//  * Reduced F_d, G_d exceed the size of f_d, g_d by at most 4 bits in the
+//    measurements (the reduced pair is as short as the basis allows): 4 bits
+//    of slack on top of fg[d].
+//  * Rounds: each Babai round removes about 29 bits (the multiplier k has 29
+//    bits), fewer where f f* + g g* is small at some root. The count needed
+//    at depth d grows with the size of f_d; its distribution has a long tail
+//    (ill-conditioned levels). The table takes 1.3 times the median count
+//    measured plus 2: beyond it (under 1 % of keys per family, counted by
+//    test_ntru's redraw test) key generation draws again.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace kv::ntru {
+
+constexpr unsigned kFixedSlackBits = 4;
+
+struct FixedSizes {
+    unsigned logn;
+    int32_t c;
+    uint16_t fg[11];
+    uint16_t rounds[11];
+};
+
+constexpr FixedSizes kFixedSizes[] = {
+    // Falcon-512: f, g Gaussian with sigma = 1.17 sqrt(q / 1024), c = q.
+    {9, 12289, {7, 15, 29, 57, 111, 217, 424, 835, 1653, 3304, 0}, {0, 0, 6, 9, 13, 22, 39, 73, 140, 0, 0}},
+    // HAWK-512: f, g centred binomial (sigma = sqrt(2)), c = 1.
+    {9, 1, {7, 12, 22, 44, 86, 167, 324, 637, 1251, 2498, 0}, {0, 0, 6, 8, 12, 18, 30, 56, 105, 0, 0}},
+    // Falcon-1024: sigma = 1.17 sqrt(q / 2048), c = q.
+    {10, 12289, {7, 14, 28, 57, 111, 219, 425, 832, 1650, 3257, 6512}, {0, 0, 6, 9, 13, 22, 39, 73, 140, 273, 0}},
+    // HAWK-1024: centred binomial (sigma = 2), c = 1.
+    {10, 1, {7, 13, 26, 51, 102, 199, 390, 765, 1518, 2989, 5975}, {0, 0, 6, 9, 13, 21, 36, 67, 129, 249, 0}},
+};
+
+// The fixed sizes for (logn, c), or null for other inputs (which the solver
+// handles with measured sizes).
+constexpr const FixedSizes *fixed_sizes(unsigned logn, int32_t c) {
+    for (const FixedSizes &s : kFixedSizes)
+        if (s.logn == logn && s.c == c) return &s;
+    return nullptr;
+}
+
+}  // namespace kv::ntru
