@@ -76,12 +76,16 @@ int64_t shr_i64_ct(const Limb *x, size_t w, uint32_t e) {
     return static_cast<int64_t>(v << 1) >> 1;
 }
 
-// c <- FFT of the polynomial p shifted right by the secret e bits.
-void to_fft_ct(Cplx *c, const BigPoly &p, uint32_t e) {
+// c <- FFT of the polynomial p shifted right by the secret e bits; or, when
+// top is not null, of the values top[0..m) (p's coefficients so shifted,
+// computed once).
+void to_fft_ct(Cplx *c, const BigPoly &p, uint32_t e, const int64_t *top = nullptr) {
     const size_t N = p.n / 2;
-    for (size_t i = 0; i < N; i++)
-        c[i] = Cplx{static_cast<double>(shr_i64_ct(p.coef(i), p.w, e)),
-                    static_cast<double>(shr_i64_ct(p.coef(i + N), p.w, e))};
+    for (size_t i = 0; i < N; i++) {
+        const int64_t lo = top != nullptr ? top[i] : shr_i64_ct(p.coef(i), p.w, e);
+        const int64_t hi = top != nullptr ? top[i + N] : shr_i64_ct(p.coef(i + N), p.w, e);
+        c[i] = Cplx{static_cast<double>(lo), static_cast<double>(hi)};
+    }
     fft_forward(c, p.n);
 }
 
@@ -132,37 +136,63 @@ inline double pow2_ct(int32_t x) {
 
 }  // namespace
 
+// Degrees up to which reduce_fixed() uses a two-limb k.
+constexpr size_t kWideKMaxDegree = 2;
+
 bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, unsigned rounds, Arena &arena) {
     const size_t m = f.n, N = m / 2;
     const size_t mark = arena.mark();
-    const unsigned tbits = product_bits(30, f.bits, m);
+    // At degree 2 k takes 50 bits (two limbs) instead of 29: each round then
+    // removes about 47 bits, and the per-round work that does not grow with
+    // k (the top words, the secret shift) is done less often. (At degrees 4
+    // and 8 the round count needed that way has a long tail: ill-conditioned
+    // levels, where the precision of the doubles bounds the progress.)
+    const bool wide = m <= kWideKMaxDegree;
+    const int32_t kb = wide ? 50 : 29;
+    const size_t kw = wide ? 2 : 1;
+    const double klim = wide ? 2251799813685248.0 : 1073741824.0;  // 2^(kb + 1)
+    const unsigned tbits = product_bits(static_cast<unsigned>(kb) + 1, f.bits, m);
     const size_t tw = limbs_for_bits(tbits);
+    // The sizes below are secret; they only enter shift amounts and masks.
+    const uint32_t sf = poly_size(f, &g);
+    const uint32_t ef = sf - ct::select32(ct::mask_lt32(sf, 62), sf, 62);  // max(sf - 62, 0)
+    // The top words of f and g do not change: at the small degrees, where
+    // they cost as much as the rest of a round, they are kept.
+    int64_t *topf = nullptr, *topg = nullptr;
+    if (m <= 64) {
+        topf = arena.take<int64_t>(m);
+        topg = arena.take<int64_t>(m);
+        if (topf == nullptr || topg == nullptr) return false;
+        for (size_t i = 0; i < m; i++) {
+            topf[i] = shr_i64_ct(f.coef(i), f.w, ef);
+            topg[i] = shr_i64_ct(g.coef(i), g.w, ef);
+        }
+    }
+    // Three FFT buffers per round (after the kept words: the exact products
+    // k f, k g reuse the memory from A on).
     Cplx *A = arena.take<Cplx>(N);
     Cplx *B = arena.take<Cplx>(N);
     Cplx *C = arena.take<Cplx>(N);
     if (A == nullptr || B == nullptr || C == nullptr) return false;
     const size_t fft_end = arena.mark();
-    // The sizes below are secret; they only enter shift amounts and masks.
-    const uint32_t sf = poly_size(f, &g);
-    const uint32_t ef = sf - ct::select32(ct::mask_lt32(sf, 62), sf, 62);  // max(sf - 62, 0)
     for (unsigned round = 0; round < rounds; round++) {
         arena.release(fft_end);
         const uint32_t sF = poly_size(F, &G);
         const uint32_t eF = sF - ct::select32(ct::mask_lt32(sF, 62), sF, 62);
         to_fft_ct(A, F, eF);
-        to_fft_ct(B, f, ef);
+        to_fft_ct(B, f, ef, topf);
         for (size_t j = 0; j < N; j++) {
             Cplx a = A[j], x = B[j];
             A[j] = Cplx{a.re * x.re + a.im * x.im, a.im * x.re - a.re * x.im};
         }
         to_fft_ct(B, G, eF);
-        to_fft_ct(C, g, ef);
+        to_fft_ct(C, g, ef, topg);
         for (size_t j = 0; j < N; j++) {
             Cplx b = B[j], y = C[j];
             A[j].re += b.re * y.re + b.im * y.im;
             A[j].im += b.im * y.re - b.re * y.im;
         }
-        to_fft_ct(B, f, ef);
+        to_fft_ct(B, f, ef, topf);
         double dmin = INFINITY;
         for (size_t j = 0; j < N; j++) {
             double d = B[j].re * B[j].re + B[j].im * B[j].im + C[j].re * C[j].re + C[j].im * C[j].im;
@@ -181,26 +211,28 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
         std::memcpy(&mbits, &mx, sizeof mbits);
         const int32_t e = static_cast<int32_t>((mbits >> 52) & 0x7FF) - 1023;
         const int32_t E = static_cast<int32_t>(eF) - static_cast<int32_t>(ef);
-        // s = max(E + e + 1 - 29, 0): k = round(rd 2^(E - s)) has at most 29 bits.
-        int32_t s = E + e + 1 - 29;
+        // s = max(E + e + 1 - kb, 0): k = round(rd 2^(E - s)) has at most kb bits.
+        int32_t s = E + e + 1 - kb;
         s &= ~(s >> 31);
         const double mult = pow2_ct(E - s);
-        Limb *kl = reinterpret_cast<Limb *>(B);
+        Limb *kl = reinterpret_cast<Limb *>(B);  // m kw limbs (B holds 4 m)
         for (size_t i = 0; i < m; i++) {
             const double q = rd(i) * mult;
-            // |q| < 2^30 except for values out of range (then cleared: the
-            // round does less, and the size checks decide).
-            const uint64_t keep = 0 - static_cast<uint64_t>(std::fabs(q) < 1073741824.0);
+            // |q| < 2^(kb + 1) except for values out of range (then cleared:
+            // the round does less, and the size checks decide).
+            const uint64_t keep = 0 - static_cast<uint64_t>(std::fabs(q) < klim);
             uint64_t qb;
             std::memcpy(&qb, &q, sizeof qb);
             qb &= keep;
             double qk;
             std::memcpy(&qk, &qb, sizeof qk);
-            kl[i] = static_cast<Limb>(static_cast<int32_t>(round_ct(qk))) & kLimbMask;
+            const int64_t ki = static_cast<int64_t>(round_ct(qk));
+            kl[i * kw] = static_cast<Limb>(ki) & kLimbMask;
+            if (wide) kl[i * kw + 1] = static_cast<Limb>(ki >> kLimbBits) & kLimbMask;  // public choice
         }
-        BigPoly k{reinterpret_cast<Limb *>(A), m, 1, 30};
-        std::memcpy(k.d, kl, m * sizeof(Limb));
-        arena.release(arena.end_of(k.d + m));
+        BigPoly k{reinterpret_cast<Limb *>(A), m, kw, static_cast<unsigned>(kb) + 1};
+        std::memcpy(k.d, kl, m * kw * sizeof(Limb));
+        arena.release(arena.end_of(k.d + m * kw));
         BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
         Limb *u = arena.take<Limb>(F.w);
         if (t.d == nullptr || u == nullptr) return false;

@@ -36,8 +36,12 @@
 //    bits), fewer where f f* + g g* is small at some root. The count needed
 //    at depth d grows with the size of f_d; its distribution has a long tail
 //    (ill-conditioned levels). The table takes 1.3 times the median count
-//    measured plus 2: beyond it (under 1 % of keys per family, counted by
-//    test_ntru's redraw test) key generation draws again.
+//    measured over 400 keys plus 2: beyond it key generation draws again
+//    (test_ntru's redraw test counts it: well under 1 % of the keys of
+//    degree 512, a few percent at 1024). At degree 2 (depth logn - 1) k
+//    has 50 bits and a round removes about 47: there the count hardly
+//    varies (largest measured over 200 keys: 64, 48, 126 and 115 for the
+//    four families in table order), and the table takes that plus 2.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -55,13 +59,13 @@ struct FixedSizes {
 
 constexpr FixedSizes kFixedSizes[] = {
     // Falcon-512: f, g Gaussian with sigma = 1.17 sqrt(q / 1024), c = q.
-    {9, 12289, {7, 15, 29, 57, 111, 217, 424, 835, 1653, 3304, 0}, {0, 0, 6, 9, 13, 22, 39, 73, 140, 0, 0}},
+    {9, 12289, {7, 15, 29, 57, 111, 217, 424, 835, 1653, 3304, 0}, {0, 0, 3, 5, 8, 16, 31, 68, 66, 0, 0}},
     // HAWK-512: f, g centred binomial (sigma = sqrt(2)), c = 1.
-    {9, 1, {7, 12, 22, 44, 86, 167, 324, 637, 1251, 2498, 0}, {0, 0, 6, 8, 12, 18, 30, 56, 105, 0, 0}},
+    {9, 1, {7, 12, 22, 44, 86, 167, 324, 637, 1251, 2498, 0}, {0, 0, 3, 5, 7, 12, 24, 64, 50, 0, 0}},
     // Falcon-1024: sigma = 1.17 sqrt(q / 2048), c = q.
-    {10, 12289, {7, 14, 28, 57, 111, 219, 425, 832, 1650, 3257, 6512}, {0, 0, 6, 9, 13, 22, 39, 73, 140, 273, 0}},
+    {10, 12289, {7, 14, 28, 57, 111, 219, 425, 832, 1650, 3257, 6512}, {0, 0, 3, 5, 8, 16, 32, 96, 140, 128, 0}},
     // HAWK-1024: centred binomial (sigma = 2), c = 1.
-    {10, 1, {7, 13, 26, 51, 102, 199, 390, 765, 1518, 2989, 5975}, {0, 0, 6, 9, 13, 21, 36, 67, 129, 249, 0}},
+    {10, 1, {7, 13, 26, 51, 102, 199, 390, 765, 1518, 2989, 5975}, {0, 0, 3, 5, 8, 14, 31, 72, 129, 117, 0}},
 };
 
 // The fixed sizes for (logn, c), or null for other inputs (which the solver
