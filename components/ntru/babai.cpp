@@ -55,35 +55,57 @@ void to_fft(Cplx *c, const BigPoly &p, unsigned e) {
     fft_forward(c, p.n);
 }
 
-// floor(x / 2^e) for x[0..w) with |x| < 2^(e+62), for a secret e < 31 w:
-// every limb is read and the three needed ones are selected with masks.
-int64_t shr_i64_ct(const Limb *x, size_t w, uint32_t e) {
-    const uint32_t q = e / kLimbBits, r = e % kLimbBits;
-    const Limb sg = big_sign(x, w) & kLimbMask;
-    uint64_t l0 = 0, l1 = 0, l2 = 0;
+// Masks that select, for a secret shift e, the three limbs that
+// shr_i64_ct() reads: sel[j], sel[w + j], sel[2 w + j] are all-ones when
+// limb j is limb e / 31, e / 31 + 1 or e / 31 + 2 (3 w limbs).
+struct ShiftSel {
+    const Limb *sel;
+    size_t w;
+    uint32_t r;    // e % 31
+    Limb beyond1;  // all-ones when limb e / 31 + 1 lies beyond w (sign extension)
+    Limb beyond2;
+};
+ShiftSel shift_sel(Limb *sel, size_t w, uint32_t e) {
+    const uint32_t q = e / kLimbBits;
     for (size_t j = 0; j < w; j++) {
         const uint32_t jj = static_cast<uint32_t>(j);
-        l0 |= x[j] & ct::mask_eq32(jj, q);
-        l1 |= x[j] & ct::mask_eq32(jj, q + 1);
-        l2 |= x[j] & ct::mask_eq32(jj, q + 2);
+        sel[j] = ct::mask_eq32(jj, q);
+        sel[w + j] = ct::mask_eq32(jj, q + 1);
+        sel[2 * w + j] = ct::mask_eq32(jj, q + 2);
+    }
+    return ShiftSel{sel, w, e % kLimbBits, ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 1),
+                    ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 2)};
+}
+
+// floor(x / 2^e) for x[0..w) with |x| < 2^(e+62), e given by its masks:
+// every limb is read and the three needed ones are selected.
+int64_t shr_i64_ct(const Limb *x, const ShiftSel &S) {
+    const size_t w = S.w;
+    const Limb sg = big_sign(x, w) & kLimbMask;
+    Limb l0 = 0, l1 = 0, l2 = 0;
+    for (size_t j = 0; j < w; j++) {
+        l0 |= x[j] & S.sel[j];
+        l1 |= x[j] & S.sel[w + j];
+        l2 |= x[j] & S.sel[2 * w + j];
     }
     // Limbs beyond w are sign extension.
-    l1 |= sg & ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 1);
-    l2 |= sg & ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 2);
+    l1 |= sg & S.beyond1;
+    l2 |= sg & S.beyond2;
     // r < 31: the three limbs hold 93 - r >= 63 bits from bit e on; bit 62
     // is the sign (|x| < 2^(e+62)) and is copied to bit 63.
-    const uint64_t v = (l0 >> r) | (l1 << (kLimbBits - r)) | (l2 << (2 * kLimbBits - r));
+    const uint32_t r = S.r;
+    const uint64_t v = (uint64_t{l0} >> r) | (uint64_t{l1} << (kLimbBits - r)) | (uint64_t{l2} << (2 * kLimbBits - r));
     return static_cast<int64_t>(v << 1) >> 1;
 }
 
-// c <- FFT of the polynomial p shifted right by the secret e bits; or, when
-// top is not null, of the values top[0..m) (p's coefficients so shifted,
-// computed once).
-void to_fft_ct(Cplx *c, const BigPoly &p, uint32_t e, const int64_t *top = nullptr) {
+// c <- FFT of the polynomial p shifted right by the secret e bits (its
+// masks in S); or, when top is not null, of the values top[0..m) (p's
+// coefficients so shifted, computed once).
+void to_fft_ct(Cplx *c, const BigPoly &p, const ShiftSel &S, const int64_t *top = nullptr) {
     const size_t N = p.n / 2;
     for (size_t i = 0; i < N; i++) {
-        const int64_t lo = top != nullptr ? top[i] : shr_i64_ct(p.coef(i), p.w, e);
-        const int64_t hi = top != nullptr ? top[i + N] : shr_i64_ct(p.coef(i + N), p.w, e);
+        const int64_t lo = top != nullptr ? top[i] : shr_i64_ct(p.coef(i), S);
+        const int64_t hi = top != nullptr ? top[i + N] : shr_i64_ct(p.coef(i + N), S);
         c[i] = Cplx{static_cast<double>(lo), static_cast<double>(hi)};
     }
     fft_forward(c, p.n);
@@ -91,30 +113,34 @@ void to_fft_ct(Cplx *c, const BigPoly &p, uint32_t e, const int64_t *top = nullp
 
 // x[0..w) -= t[0..wt) * 2^s (t signed) modulo 2^(31 w), for a secret shift
 // s < 31 * 2^kShiftSteps: the bit shift by s % 31 is a shift instruction,
-// the limb shift by s / 31 a sequence of masked moves by 1, 2, 4, ... limbs.
-// u: w limbs of scratch.
+// the limb shift by s / 31 a sequence of masked moves by 1, 2, 4, ... limbs
+// (between two buffers, which lets the compiler vectorise them).
+// u: 2 w limbs of scratch.
 constexpr unsigned kShiftSteps = 8;
 void sub_shifted_ct(Limb *x, size_t w, const Limb *t, size_t wt, uint32_t s, Limb *u) {
     const uint32_t q = s / kLimbBits, r = s % kLimbBits;
     const Limb sg = big_sign(t, wt) & kLimbMask;
-    Limb prev = 0;
-    for (size_t j = 0; j < w; j++) {
-        const Limb tj = j < wt ? t[j] : sg;  // public index
-        // prev < 2^31, so prev >> 31 = 0 when r = 0.
-        u[j] = ((tj << r) | (prev >> (kLimbBits - r))) & kLimbMask;
-        prev = tj;
+    const size_t wl = wt < w ? wt : w;
+    Limb *a = u, *b = u + w;
+    // Limb j of t (sign-extended) shifted by r bits; t[j-1] >> 31 = 0 when r = 0.
+    a[0] = (t[0] << r) & kLimbMask;
+    for (size_t j = 1; j < wl; j++) a[j] = ((t[j] << r) | (t[j - 1] >> (kLimbBits - r))) & kLimbMask;
+    if (wl < w) {
+        a[wl] = ((sg << r) | (t[wl - 1] >> (kLimbBits - r))) & kLimbMask;
+        for (size_t j = wl + 1; j < w; j++) a[j] = sg;
     }
-    for (unsigned b = 0; b < kShiftSteps && (size_t{1} << b) < w; b++) {
-        const size_t step = size_t{1} << b;
-        const Limb sel = 0u - ((q >> b) & 1u);
-        for (size_t j = w; j-- > 0;) {
-            const Limb v = j >= step ? u[j - step] : 0;
-            u[j] ^= sel & (u[j] ^ v);
-        }
+    for (unsigned k = 0; k < kShiftSteps && (size_t{1} << k) < w; k++) {
+        const size_t step = size_t{1} << k;
+        const Limb sel = 0u - ((q >> k) & 1u);
+        for (size_t j = 0; j < step; j++) b[j] = a[j] & ~sel;
+        for (size_t j = step; j < w; j++) b[j] = a[j] ^ (sel & (a[j] ^ a[j - step]));
+        Limb *tmp = a;
+        a = b;
+        b = tmp;
     }
     Limb cc = 1;
     for (size_t j = 0; j < w; j++) {
-        const Limb v = x[j] + (~u[j] & kLimbMask) + cc;
+        const Limb v = x[j] + (~a[j] & kLimbMask) + cc;
         x[j] = v & kLimbMask;
         cc = v >> 31;
     }
@@ -156,6 +182,9 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
     // The sizes below are secret; they only enter shift amounts and masks.
     const uint32_t sf = poly_size(f, &g);
     const uint32_t ef = sf - ct::select32(ct::mask_lt32(sf, 62), sf, 62);  // max(sf - 62, 0)
+    Limb *selF = arena.take<Limb>(3 * F.w), *self = arena.take<Limb>(3 * f.w);
+    if (selF == nullptr || self == nullptr) return false;
+    const ShiftSel Sf = shift_sel(self, f.w, ef);
     // The top words of f and g do not change: at the small degrees, where
     // they cost as much as the rest of a round, they are kept.
     int64_t *topf = nullptr, *topg = nullptr;
@@ -164,8 +193,8 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
         topg = arena.take<int64_t>(m);
         if (topf == nullptr || topg == nullptr) return false;
         for (size_t i = 0; i < m; i++) {
-            topf[i] = shr_i64_ct(f.coef(i), f.w, ef);
-            topg[i] = shr_i64_ct(g.coef(i), g.w, ef);
+            topf[i] = shr_i64_ct(f.coef(i), Sf);
+            topg[i] = shr_i64_ct(g.coef(i), Sf);
         }
     }
     // Three FFT buffers per round (after the kept words: the exact products
@@ -179,20 +208,21 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
         arena.release(fft_end);
         const uint32_t sF = poly_size(F, &G);
         const uint32_t eF = sF - ct::select32(ct::mask_lt32(sF, 62), sF, 62);
-        to_fft_ct(A, F, eF);
-        to_fft_ct(B, f, ef, topf);
+        const ShiftSel SF = shift_sel(selF, F.w, eF);
+        to_fft_ct(A, F, SF);
+        to_fft_ct(B, f, Sf, topf);
         for (size_t j = 0; j < N; j++) {
             Cplx a = A[j], x = B[j];
             A[j] = Cplx{a.re * x.re + a.im * x.im, a.im * x.re - a.re * x.im};
         }
-        to_fft_ct(B, G, eF);
-        to_fft_ct(C, g, ef, topg);
+        to_fft_ct(B, G, SF);
+        to_fft_ct(C, g, Sf, topg);
         for (size_t j = 0; j < N; j++) {
             Cplx b = B[j], y = C[j];
             A[j].re += b.re * y.re + b.im * y.im;
             A[j].im += b.im * y.re - b.re * y.im;
         }
-        to_fft_ct(B, f, ef, topf);
+        to_fft_ct(B, f, Sf, topf);
         double dmin = INFINITY;
         for (size_t j = 0; j < N; j++) {
             double d = B[j].re * B[j].re + B[j].im * B[j].im + C[j].re * C[j].re + C[j].im * C[j].im;
@@ -234,7 +264,7 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
         std::memcpy(k.d, kl, m * kw * sizeof(Limb));
         arena.release(arena.end_of(k.d + m * kw));
         BigPoly t{arena.take<Limb>(m * tw), m, tw, tbits};
-        Limb *u = arena.take<Limb>(F.w);
+        Limb *u = arena.take<Limb>(2 * F.w);
         if (t.d == nullptr || u == nullptr) return false;
         for (int pass = 0; pass < 2; pass++) {
             BigPoly &X = pass == 0 ? F : G;
