@@ -55,13 +55,22 @@ void to_fft(Cplx *c, const BigPoly &p, unsigned e) {
     fft_forward(c, p.n);
 }
 
+// 2^r for a secret r in [0, 31], without a shift by r: shifts by a secret
+// count are constant time on common processors, but the vectorised forms
+// take the count from a register that the constant-time checks flag.
+inline uint64_t pow2_secret(uint32_t r) {
+    uint64_t p = 0;
+    for (uint32_t i = 0; i <= kLimbBits; i++) p |= (uint64_t{1} << i) & (0 - uint64_t{ct::mask_eq32(r, i) & 1u});
+    return p;
+}
+
 // Masks that select, for a secret shift e, the three limbs that
 // shr_i64_ct() reads: sel[j], sel[w + j], sel[2 w + j] are all-ones when
 // limb j is limb e / 31, e / 31 + 1 or e / 31 + 2 (3 w limbs).
 struct ShiftSel {
     const Limb *sel;
     size_t w;
-    uint32_t r;    // e % 31
+    uint64_t p;    // 2^(31 - e % 31)
     Limb beyond1;  // all-ones when limb e / 31 + 1 lies beyond w (sign extension)
     Limb beyond2;
 };
@@ -73,7 +82,7 @@ ShiftSel shift_sel(Limb *sel, size_t w, uint32_t e) {
         sel[w + j] = ct::mask_eq32(jj, q + 1);
         sel[2 * w + j] = ct::mask_eq32(jj, q + 2);
     }
-    return ShiftSel{sel, w, e % kLimbBits, ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 1),
+    return ShiftSel{sel, w, pow2_secret(kLimbBits - e % kLimbBits), ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 1),
                     ct::mask_lt32(static_cast<uint32_t>(w) - 1, q + 2)};
 }
 
@@ -82,7 +91,7 @@ ShiftSel shift_sel(Limb *sel, size_t w, uint32_t e) {
 int64_t shr_i64_ct(const Limb *x, const ShiftSel &S) {
     const size_t w = S.w;
     const Limb sg = big_sign(x, w) & kLimbMask;
-    Limb l0 = 0, l1 = 0, l2 = 0;
+    uint64_t l0 = 0, l1 = 0, l2 = 0;
     for (size_t j = 0; j < w; j++) {
         l0 |= x[j] & S.sel[j];
         l1 |= x[j] & S.sel[w + j];
@@ -91,10 +100,12 @@ int64_t shr_i64_ct(const Limb *x, const ShiftSel &S) {
     // Limbs beyond w are sign extension.
     l1 |= sg & S.beyond1;
     l2 |= sg & S.beyond2;
-    // r < 31: the three limbs hold 93 - r >= 63 bits from bit e on; bit 62
-    // is the sign (|x| < 2^(e+62)) and is copied to bit 63.
-    const uint32_t r = S.r;
-    const uint64_t v = (uint64_t{l0} >> r) | (uint64_t{l1} << (kLimbBits - r)) | (uint64_t{l2} << (2 * kLimbBits - r));
+    // With r = e % 31 < 31 the three limbs hold 93 - r >= 63 bits from bit
+    // e on: floor(X / 2^r) = floor(X 2^(31 - r) / 2^31) for X = l0 + l1 2^31
+    // + l2 2^62, modulo 2^64. Bit 62 is the sign (|x| < 2^(e+62)) and is
+    // copied to bit 63.
+    const uint64_t p = S.p;
+    const uint64_t v = ((l0 * p) >> kLimbBits) + l1 * p + ((l2 * p) << kLimbBits);
     return static_cast<int64_t>(v << 1) >> 1;
 }
 
@@ -112,21 +123,22 @@ void to_fft_ct(Cplx *c, const BigPoly &p, const ShiftSel &S, const int64_t *top 
 }
 
 // x[0..w) -= t[0..wt) * 2^s (t signed) modulo 2^(31 w), for a secret shift
-// s < 31 * 2^kShiftSteps: the bit shift by s % 31 is a shift instruction,
-// the limb shift by s / 31 a sequence of masked moves by 1, 2, 4, ... limbs
-// (between two buffers, which lets the compiler vectorise them).
+// s = 31 q + r < 31 * 2^kShiftSteps given as q and p = 2^r: the bit shift is
+// a product by p, the limb shift a sequence of masked moves by 1, 2, 4, ...
+// limbs (between two buffers, which lets the compiler vectorise them).
 // u: 2 w limbs of scratch.
 constexpr unsigned kShiftSteps = 8;
-void sub_shifted_ct(Limb *x, size_t w, const Limb *t, size_t wt, uint32_t s, Limb *u) {
-    const uint32_t q = s / kLimbBits, r = s % kLimbBits;
+void sub_shifted_ct(Limb *x, size_t w, const Limb *t, size_t wt, uint32_t q, uint64_t p, Limb *u) {
     const Limb sg = big_sign(t, wt) & kLimbMask;
     const size_t wl = wt < w ? wt : w;
     Limb *a = u, *b = u + w;
-    // Limb j of t (sign-extended) shifted by r bits; t[j-1] >> 31 = 0 when r = 0.
-    a[0] = (t[0] << r) & kLimbMask;
-    for (size_t j = 1; j < wl; j++) a[j] = ((t[j] << r) | (t[j - 1] >> (kLimbBits - r))) & kLimbMask;
+    // Limb j of t (sign-extended) times 2^r: its low 31 bits, and the bits
+    // above them carried into limb j + 1.
+    a[0] = static_cast<Limb>(t[0] * p) & kLimbMask;
+    for (size_t j = 1; j < wl; j++)
+        a[j] = (static_cast<Limb>(t[j] * p) & kLimbMask) | static_cast<Limb>((t[j - 1] * p) >> kLimbBits);
     if (wl < w) {
-        a[wl] = ((sg << r) | (t[wl - 1] >> (kLimbBits - r))) & kLimbMask;
+        a[wl] = (static_cast<Limb>(sg * p) & kLimbMask) | static_cast<Limb>((t[wl - 1] * p) >> kLimbBits);
         for (size_t j = wl + 1; j < w; j++) a[j] = sg;
     }
     for (unsigned k = 0; k < kShiftSteps && (size_t{1} << k) < w; k++) {
@@ -245,6 +257,8 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
         int32_t s = E + e + 1 - kb;
         s &= ~(s >> 31);
         const double mult = pow2_ct(E - s);
+        const uint32_t sq = static_cast<uint32_t>(s) / kLimbBits;
+        const uint64_t sp = pow2_secret(static_cast<uint32_t>(s) % kLimbBits);
         Limb *kl = reinterpret_cast<Limb *>(B);  // m kw limbs (B holds 4 m)
         for (size_t i = 0; i < m; i++) {
             const double q = rd(i) * mult;
@@ -269,7 +283,7 @@ bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, un
         for (int pass = 0; pass < 2; pass++) {
             BigPoly &X = pass == 0 ? F : G;
             if (!poly_mul(t, k, pass == 0 ? f : g, arena)) return false;
-            for (size_t i = 0; i < m; i++) sub_shifted_ct(X.coef(i), X.w, t.coef(i), t.w, static_cast<uint32_t>(s), u);
+            for (size_t i = 0; i < m; i++) sub_shifted_ct(X.coef(i), X.w, t.coef(i), t.w, sq, sp, u);
         }
     }
     arena.release(mark);
