@@ -16,7 +16,10 @@
 // (Status::kOverflow) and key generation draws a new f, g; only that verdict
 // is made public.
 //
-// Derivation (tools/ntru_sizes.py reproduces the measurements):
+// Derivation (measurements: the sizes and round counts of the solver with
+// measured sizes, over 400 pairs f, g per family drawn as bench/ntru_bench.cpp
+// draws them, before the families' other key checks, so slightly
+// pessimistic):
 //  * Resultants: |N(f)| at degree 1 is the product of |f(z)| over the n
 //    roots z of x^n + 1, at most ||f||^n by the inequality of arithmetic and
 //    geometric means (the mean of |f(z)|^2 is ||f||^2). For Falcon, key
@@ -24,7 +27,8 @@
 //    resultant has at most 7.02 n bits (3594 for n = 512, 7189 for 1024); the
 //    measured resultants are about 10 % smaller and vary by a few percent, so
 //    the table uses the measured maximum plus 2 % and 2 bits, which costs
-//    less time than the proven bound and refuses a negligible share of keys.
+//    less time than the proven bound and refuses a negligible share of keys
+//    (measured maxima: 3237, 2447, 6382 and 5855 bits in table order).
 //  * Depth d < logn: f_d has about 2^-(logn - d) of the resultant's bits
 //    (each norm doubles the size of the coefficients and halves their count);
 //    the table again uses the measured maximum over 400 keys of each family

@@ -3,8 +3,10 @@
 // then at each degree the lift F = F'(x^2) g(-x), G = G'(x^2) f(-x) followed by
 // Reduce (Algorithm 7). Every integer operation is exact; floating point only
 // chooses the Babai multipliers. Working memory comes from the caller's
-// scratch; buffer sizes follow the measured (declassified) coefficient sizes
-// of each level, and scratch_bytes() bounds them for every int8 input.
+// scratch. For the keys of Falcon and HAWK (solve_fixed) buffer sizes and
+// round counts are fixed per level (sizes.h); for other inputs they follow
+// the measured (declassified) coefficient sizes of each level, and
+// scratch_bytes_any_input() bounds them for every int8 input.
 #include <cstring>
 
 #include "common/ct.h"
