@@ -104,7 +104,8 @@ template <unsigned LOGN>
         KV_PUBLIC(&not_invertible, sizeof not_invertible);  // rejection decision only
         if (not_invertible != 0) continue;
         if (!short_gram_schmidt<LOGN>(b->f, b->g)) continue;
-        // No solution, or F, G beyond [-127, 127]: restart (Algorithm 5, line 13).
+        // No solution, or F, G beyond [-127, 127]: restart (Algorithm 5, line 13);
+        // likewise for the rare pair beyond the solver's fixed per-level sizes.
         if (solve_ntru<LOGN>(b->F, b->G, b->f, b->g) != 0) continue;
         break;
     }

@@ -136,7 +136,8 @@ int hawk_keygen(unsigned logn, void *priv, void *pub, RandomFn rng, void *rng_ct
         if (inv_q00_const_fx32(P, f, g, reinterpret_cast<int32_t *>(A), reinterpret_cast<int32_t *>(B)) >
             P.beta0_fx32)
             continue;
-        // f G - g F = 1 with |F_i|, |G_i| <= 127 (the solver returns the Babai-reduced pair).
+        // f G - g F = 1 with |F_i|, |G_i| <= 127 (the solver returns the Babai-reduced pair);
+        // the solver also refuses the rare pair beyond its fixed per-level sizes (a new draw).
         if (!ntru::solve(logn, f, g, 1, FG_COEF_LIMIT, F, G, ntru_tmp, ntru_len)) continue;
 
         quad_form(logn, f, g, F, G, W);

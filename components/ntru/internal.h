@@ -12,8 +12,10 @@ namespace kv::ntru {
 
 // Outcome of solve_status(): kNoSolution when N(f), N(g) at degree 1 are not
 // coprime, kOverBound when the reduced F, G exceed the caller's bound, kLimit
-// for arguments out of range, scratch too small or an internal size limit.
-enum class Status { kOk, kNoSolution, kOverBound, kLimit };
+// for arguments out of range, scratch too small or an internal size limit,
+// kOverflow when a key of Falcon or HAWK exceeds the fixed sizes of sizes.h
+// (key generation then draws again).
+enum class Status { kOk, kNoSolution, kOverBound, kLimit, kOverflow };
 
 // Where the solution goes: int16 coefficients (F16, G16) or int8 ones (F8,
 // G8, for bounds up to 127); the other pair is null.
@@ -79,7 +81,7 @@ size_t rns_primes(unsigned bits);
 
 // out (m/2 coefficients) <- N(f) = f0^2 - x f1^2, the field norm of f (m
 // coefficients) onto Z[x]/(x^(m/2)+1) (Falcon specification eq. 3.25); out.w
-// must hold 2*f.bits + log2(m) + 1 bits. out.bits is set to the measured size.
+// must hold 2*f.bits + log2(m) + 1 bits. out.bits is set to that bound.
 [[nodiscard]] bool field_norm(BigPoly &out, const BigPoly &f, Arena &arena);
 
 // out (m coefficients) <- Fp(x^2) * g(-x) mod x^m+1, Fp with m/2 coefficients
@@ -100,14 +102,27 @@ void fft_inverse(Cplx *c, size_t m);
 // arena is exhausted or F, G do not fit their storage.
 [[nodiscard]] bool reduce(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, Arena &arena);
 
+// Reduce with a fixed number of rounds and nothing declassified but the
+// failure verdict "f and g vanish together at a root": each round takes the
+// top 62 bits of F, G and f, g at their actual (secret) sizes, picks the
+// scale of k from the largest quotient as reduce() does, and subtracts
+// k 2^s (f, g) with s a secret shift. F, G keep their storage; their bits
+// fields are left to the caller. Returns false when the arena is exhausted
+// or on that verdict.
+[[nodiscard]] bool reduce_fixed(BigPoly &F, BigPoly &G, const BigPoly &f, const BigPoly &g, unsigned rounds,
+                                Arena &arena);
+
 // Level 1 of the ascent (level1.cpp), degree m = f.n >= 8: from F', G'
 // (degree m/2) and f, g of this level, all one limb per coefficient below
 // 2^30, the lift and the first Babai round without writing out the unreduced
 // F, G. F, G (m one-limb coefficients each) are taken from the arena past
 // its mark on entry, after m words of dead scratch. Returns false when a size
 // limit of this method is exceeded or the arena is exhausted.
+// With fixed = true (keys of sizes.h) the scale of k is fixed at 1 and a
+// multiplier beyond 29 bits fails; F.bits and G.bits are then 30 (a bound
+// checked without declassifying the size).
 [[nodiscard]] bool lift_reduce_words(BigPoly &F, BigPoly &G, const BigPoly &Fp, const BigPoly &Gp, const BigPoly &f,
-                                     const BigPoly &g, Arena &arena);
+                                     const BigPoly &g, bool fixed, Arena &arena);
 
 // The top level of the ascent (top.cpp): from the solution (F', G') of
 // degree n/2 (one limb per coefficient, |F'_i|, |G'_i| < 2^30, G' stored
@@ -115,8 +130,11 @@ void fft_inverse(Cplx *c, size_t m);
 // degree n modulo a single prime, then the checks of the result: the
 // equation f G - g F = c (verified exactly) and the bound. Writes F, G only
 // on success. Returns kLimit when a size limit of this method is exceeded.
+// fixed_rounds = 0: rounds until k = 0. Otherwise exactly that many rounds,
+// the last of which must find k = 0 (else kOverflow), and every failure of
+// a size limit is kOverflow.
 Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const int8_t *g, unsigned logn, uint32_t c,
-                 int32_t bound, const Output &out, Arena &arena);
+                 int32_t bound, const Output &out, unsigned fixed_rounds, Arena &arena);
 
 // Extended GCD at degree 1 (Falcon specification section 4.4.3, binary GCD,
 // grouped 31 steps at a time, fixed iteration count for the public sizes):

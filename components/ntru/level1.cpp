@@ -69,7 +69,7 @@ void lifted_minus_kx(uint32_t *r, const BigPoly &Xp, const BigPoly &x, const Big
 }  // namespace
 
 bool lift_reduce_words(BigPoly &F, BigPoly &G, const BigPoly &Fp, const BigPoly &Gp, const BigPoly &f, const BigPoly &g,
-                       Arena &arena) {
+                       bool fixed, Arena &arena) {
     const size_t m = f.n, N = m / 2;
     if (m < 8 || Fp.w != 1 || Gp.w != 1 || f.w != 1 || g.w != 1 || Fp.bits > 30 || Gp.bits > 30 || f.bits > 30 ||
         g.bits > 30)
@@ -115,12 +115,20 @@ bool lift_reduce_words(BigPoly &F, BigPoly &G, const BigPoly &Fp, const BigPoly 
     }
     double mx;
     std::memcpy(&mx, &mxb, sizeof mx);
-    // Declassified: the scale of k (as public as the round count of Reduce).
-    if (declassify(!(mx < 1e18))) return false;
-    uint64_t mbits;
-    std::memcpy(&mbits, &mx, sizeof mbits);
-    const int e = declassify(static_cast<int>((mbits >> 52) & 0x7FF) - 1023);
-    const unsigned s = e > 28 ? static_cast<unsigned>(e - 28) : 0;
+    unsigned s = 0;
+    if (fixed) {
+        // Declassified failure decision (key generation draws again): a
+        // multiplier beyond 29 bits at the fixed scale 1 (never measured for
+        // keys: at most 2^26).
+        if (declassify(!(mx < 536870912.0))) return false;
+    } else {
+        // Declassified: the scale of k (as public as the round count of Reduce).
+        if (declassify(!(mx < 1e18))) return false;
+        uint64_t mbits;
+        std::memcpy(&mbits, &mx, sizeof mbits);
+        const int e = declassify(static_cast<int>((mbits >> 52) & 0x7FF) - 1023);
+        s = e > 28 ? static_cast<unsigned>(e - 28) : 0;
+    }
     const double mult = std::ldexp(1.0, -static_cast<int>(s));
     int32_t *k = reinterpret_cast<int32_t *>(A);  // m words over A, A2 (2m words)
     for (size_t i = 0; i < m; i++) k[i] = static_cast<int32_t>(round_ct(rd(i) * mult));
@@ -156,8 +164,12 @@ bool lift_reduce_words(BigPoly &F, BigPoly &G, const BigPoly &Fp, const BigPoly 
     // Declassified failure decision: the value is not determined by the
     // residues (never for the schemes' keys).
     if (declassify(bad != 0)) return false;
-    // Declassified: the size of F, G sizes Reduce's rounds.
-    F.bits = G.bits = declassify(poly_size(F, &G));
+    if (fixed) {
+        F.bits = G.bits = 30;  // |F_i|, |G_i| < 2^30: checked above
+    } else {
+        // Declassified: the size of F, G sizes Reduce's rounds.
+        F.bits = G.bits = declassify(poly_size(F, &G));
+    }
     (void)mark;
     return true;
 }

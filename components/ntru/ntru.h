@@ -32,11 +32,18 @@
 // per-prime residue table is kept.
 //
 // Secret data: arithmetic is branch-free and index-free on coefficient values.
-// Declassified (used for loop bounds and buffer sizes), each with its reason at
-// the call site: the largest coefficient size of f, g at each level of the norm
-// tower and of (F, G) in each Reduce round, the scale of k and whether k = 0
-// (which give Reduce's round count), and the accept/reject decisions (no
-// solution, bound exceeded). Valgrind with KV_CTGRIND finds no other use.
+// For the keys of Falcon and HAWK (degree 512 or 1024 with c = q or c = 1)
+// every size is fixed per level (components/ntru/sizes.h): buffer sizes,
+// loop bounds and the number of Babai rounds follow the table, the scale of
+// each round's multiplier is a secret shift, and a key beyond the table is
+// refused (Status::kOverflow; key generation draws again). Only verdicts are
+// declassified there, each with its reason at the call site: no solution,
+// f and g vanishing together at a root, a size beyond the table, the bound
+// on F, G. Valgrind with KV_CTGRIND (test_falcon_ct, test_hawk_ct) marks
+// f and g secret through the whole solve. Other inputs (other degrees or
+// right-hand sides: tests, the any-input contract) use measured sizes,
+// which are declassified: the largest coefficient size at each level, the
+// scale of k and the round count of Reduce.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -80,9 +87,11 @@ constexpr size_t scratch_bytes_any_input(unsigned logn) {
 // equals the F, G of the Falcon and HAWK test vectors' keys.
 // Returns false, leaving F and G untouched, when N(f) and N(g) at degree 1 are
 // not coprime (Algorithm 6 aborts; for c = 1 no solution exists then), when
-// the reduced F, G exceed bound, when the working set exceeds scratch_len, or (never for
-// Falcon or HAWK keys) when a reduced (F, G) at some level exceeds the size of
-// (f, g) there by more than 96 bits.
+// the reduced F, G exceed bound, when the working set exceeds scratch_len,
+// for the keys of Falcon and HAWK when a size exceeds the fixed table (about
+// 1 % of the keys at degree 512, 3 % at 1024), or for other inputs when a
+// reduced (F, G) at some level exceeds the size of (f, g) there by more than
+// 96 bits.
 [[nodiscard]] bool solve(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, int16_t *F, int16_t *G,
            uint8_t *scratch, size_t scratch_len);
 

@@ -139,9 +139,7 @@ bool field_norm(BigPoly &out, const BigPoly &f, Arena &arena) {
         big_add_twos(out.coef(k), out.w, s1.coef((k + h - 1) & (h - 1)), sw, neg);
     }
     arena.release(mark);
-    // Declassified: the coefficient size of N(f) sizes the next level's buffers
-    // and loops; it reveals roughly log2 of the field norm's largest coefficient.
-    out.bits = declassify(poly_size(out, nullptr));
+    out.bits = sb + 1;  // a bound; the caller measures or checks the size
     return true;
 }
 

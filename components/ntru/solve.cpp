@@ -3,14 +3,18 @@
 // then at each degree the lift F = F'(x^2) g(-x), G = G'(x^2) f(-x) followed by
 // Reduce (Algorithm 7). Every integer operation is exact; floating point only
 // chooses the Babai multipliers. Working memory comes from the caller's
-// scratch; buffer sizes follow the measured (declassified) coefficient sizes
-// of each level, and scratch_bytes() bounds them for every int8 input.
+// scratch. For the keys of Falcon and HAWK (solve_fixed) buffer sizes and
+// round counts are fixed per level (sizes.h); for other inputs they follow
+// the measured (declassified) coefficient sizes of each level, and
+// scratch_bytes_any_input() bounds them for every int8 input.
 #include <cstring>
 
+#include "common/ct.h"
 #include "common/mod31_tables.h"
 #include "common/secure_zero.h"
 #include "components/ntru/internal.h"
 #include "components/ntru/ntru.h"
+#include "components/ntru/sizes.h"
 
 namespace kv::ntru {
 
@@ -68,16 +72,19 @@ void norm_of_int8(Limb *p, const int8_t *a, unsigned logn) {
 // (fd, gd) <- level d of the field norm tower of (f, g): d field norms of the
 // int8 inputs, recomputed whenever a level is needed (only the level being
 // built and its parent are ever held); the first norm works in single words.
-// Placed at the arena's current mark; the arena ends just past them. Returns
-// false when the arena is exhausted.
-[[nodiscard]] bool tower_level(BigPoly &fd, BigPoly &gd, unsigned logn, unsigned d, const int8_t *f, const int8_t *g,
-                               Arena &arena) {
+// Placed at the arena's current mark; the arena ends just past them. With
+// fixed sizes (sz), every level takes its tabulated size and a larger
+// coefficient makes it return kOverflow; without, the sizes are measured.
+// Returns kLimit when the arena is exhausted.
+[[nodiscard]] Status tower_level(BigPoly &fd, BigPoly &gd, unsigned logn, unsigned d, const int8_t *f,
+                                 const int8_t *g, const FixedSizes *sz, Arena &arena) {
     const size_t n = size_t{1} << logn;
     unsigned j = 0;
+    Limb over = 0;  // secret: some coefficient exceeds its fixed size
     if (d == 0) {
         fd = BigPoly{arena.take<Limb>(n), n, 1, 7};
         gd = BigPoly{arena.take<Limb>(n), n, 1, 7};
-        if (fd.d == nullptr || gd.d == nullptr) return false;
+        if (fd.d == nullptr || gd.d == nullptr) return Status::kLimit;
         for (size_t i = 0; i < n; i++) {
             fd.d[i] = static_cast<Limb>(static_cast<int32_t>(f[i])) & kLimbMask;
             gd.d[i] = static_cast<Limb>(static_cast<int32_t>(g[i])) & kLimbMask;
@@ -85,33 +92,50 @@ void norm_of_int8(Limb *p, const int8_t *a, unsigned logn) {
     } else {
         const size_t h = n / 2;
         fd = BigPoly{arena.take<Limb>(n), h, 1, 0};
-        if (fd.d == nullptr) return false;
+        if (fd.d == nullptr) return Status::kLimit;
         norm_of_int8(fd.d, f, logn);
         arena.release(arena.end_of(fd.d + h));
         gd = BigPoly{arena.take<Limb>(n), h, 1, 0};
-        if (gd.d == nullptr) return false;
+        if (gd.d == nullptr) return Status::kLimit;
         norm_of_int8(gd.d, g, logn);
         arena.release(arena.end_of(gd.d + h));
         j = 1;
+        if (sz != nullptr) {
+            fd.bits = gd.bits = sz->fg[1];
+            over |= ct::mask_lt32(sz->fg[1], poly_size(fd, &gd));
+        } else {
+            // Declassified: the coefficient sizes of each level size the next
+            // one's buffers and loops (inputs other than the schemes' keys).
+            fd.bits = declassify(poly_size(fd, nullptr));
+            gd.bits = declassify(poly_size(gd, nullptr));
+        }
     }
     Limb *base = fd.d;
-    // Declassified: the coefficient sizes of each level size the next one's
-    // buffers and loops (at most 7 bits for the inputs).
-    fd.bits = declassify(poly_size(fd, nullptr));
-    gd.bits = declassify(poly_size(gd, nullptr));
     for (; j < d; j++) {
         const size_t m = n >> j;
         const unsigned bf = 2 * fd.bits + log2_exact(m) + 1, bg = 2 * gd.bits + log2_exact(m) + 1;
         BigPoly nf{arena.take<Limb>(m / 2 * limbs_for_bits(bf)), m / 2, limbs_for_bits(bf), bf};
         BigPoly ng{arena.take<Limb>(m / 2 * limbs_for_bits(bg)), m / 2, limbs_for_bits(bg), bg};
-        if (nf.d == nullptr || ng.d == nullptr) return false;
-        // field_norm() sets the measured (declassified) sizes.
-        if (!field_norm(nf, fd, arena) || !field_norm(ng, gd, arena)) return false;
+        if (nf.d == nullptr || ng.d == nullptr) return Status::kLimit;
+        if (!field_norm(nf, fd, arena) || !field_norm(ng, gd, arena)) return Status::kLimit;
+        if (sz != nullptr) {
+            nf.bits = ng.bits = sz->fg[j + 1];
+            over |= ct::mask_lt32(sz->fg[j + 1], poly_size(nf, &ng));
+        } else {
+            // Declassified (inputs other than the schemes' keys): the size of
+            // N(f) sizes the next level; it reveals roughly log2 of the field
+            // norm's largest coefficient.
+            nf.bits = declassify(poly_size(nf, nullptr));
+            ng.bits = declassify(poly_size(ng, nullptr));
+        }
         arena.release(arena.end_of(compact_pair(base, nf, ng)));
         fd = nf;
         gd = ng;
     }
-    return true;
+    // Declassified failure decision (key generation draws again): the tower
+    // exceeds the fixed sizes.
+    if (declassify(over != 0)) return Status::kOverflow;
+    return Status::kOk;
 }
 
 Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, const Output &out,
@@ -125,7 +149,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
     // (F, G) = (v c, u c).
     BigPoly x, y;
-    if (!tower_level(x, y, logn, logn, f, g, arena)) return Status::kLimit;
+    if (tower_level(x, y, logn, logn, f, g, nullptr, arena) != Status::kOk) return Status::kLimit;
     unsigned xy = x.bits > y.bits ? x.bits : y.bits;
     size_t xw = x.w > y.w ? x.w : y.w;
     size_t uw = limbs_for_bits(xy + 2);
@@ -155,10 +179,10 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
         if (d == 0 && word_top && Fp.bits <= 30) {
             Limb *end = compact_pair(Fp.d, Fp, Gp);
             arena.release(arena.end_of(end));
-            return solve_top(Fp, Gp, f, g, logn, c, bound, out, arena);
+            return solve_top(Fp, Gp, f, g, logn, c, bound, out, 0, arena);
         }
         BigPoly fd, gd;
-        if (!tower_level(fd, gd, logn, d, f, g, arena)) return Status::kLimit;
+        if (tower_level(fd, gd, logn, d, f, g, nullptr, arena) != Status::kOk) return Status::kLimit;
         if (d == 1 && word_top && m >= 8 && Fp.bits <= 30) {
             // The lift and first round in single words; F', G' and the
             // dead scratch below F, G are then squeezed out.
@@ -171,7 +195,7 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
             g1.d = end + (gd.d - fd.d);
             f1.d = end;
             arena.release(arena.end_of(g1.d + m));
-            if (!lift_reduce_words(Fw, Gw, Fp, Gp, f1, g1, arena)) return Status::kLimit;
+            if (!lift_reduce_words(Fw, Gw, Fp, Gp, f1, g1, false, arena)) return Status::kLimit;
             // Layout now: F', G' | f, g | k (dead) | F, G.
             std::memmove(lo, f1.d, static_cast<size_t>(g1.d + m - f1.d) * sizeof(Limb));
             g1.d = lo + (g1.d - f1.d);
@@ -236,12 +260,111 @@ Status solve_inner(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, 
     return Status::kOk;
 }
 
+// solve_inner() for the keys of Falcon and HAWK (logn >= 3): every buffer,
+// loop bound and round count follows the fixed sizes sz, so nothing derived
+// from f and g steers it; only failure verdicts are declassified (no
+// solution, a size beyond the table, the bound on F, G), each followed by a
+// new draw of f and g in key generation.
+Status solve_fixed(unsigned logn, const int8_t *f, const int8_t *g, uint32_t c, int32_t bound, const Output &out,
+                   const FixedSizes &sz, Arena &arena) {
+    const size_t n = size_t{1} << logn;
+    // Bottom: x*u - y*v = 1 with x = N(f), y = N(g) at degree 1; then
+    // (F, G) = (v c, u c). |u|, |v| < x + y < 2^(xy + 1), so |F|, |G| <
+    // 2^(xy + 1 + bits of c).
+    BigPoly x, y;
+    Status st = tower_level(x, y, logn, logn, f, g, &sz, arena);
+    if (st != Status::kOk) return st;
+    const unsigned xy = sz.fg[logn];
+    const size_t xw = x.w;
+    const size_t uw = limbs_for_bits(xy + 2);
+    unsigned cbits = 0;
+    while ((c >> cbits) != 0) cbits++;  // public
+    const unsigned fbits = xy + 2 + cbits;
+    const size_t wout = limbs_for_bits(fbits);
+    BigPoly Fp{arena.take<Limb>(wout), 1, wout, fbits};
+    BigPoly Gp{arena.take<Limb>(wout), 1, wout, fbits};
+    Limb *u = arena.take<Limb>(uw), *v = arena.take<Limb>(uw), *tmp = arena.take<Limb>(2 * uw + 2);
+    if (Fp.d == nullptr || Gp.d == nullptr || u == nullptr || v == nullptr || tmp == nullptr) return Status::kLimit;
+    st = xgcd(u, v, uw, x.d, y.d, xw, xy, arena);
+    if (st != Status::kOk) return st;
+    mul_small_scalar(Fp.d, wout, v, uw, c, tmp);
+    mul_small_scalar(Gp.d, wout, u, uw, c, tmp);
+    arena.release(arena.end_of(compact_pair(x.d, Fp, Gp)));
+
+    Limb over = 0;  // secret: a reduced F, G exceeds its fixed size
+    for (unsigned d = logn; d-- > 1;) {
+        const size_t m = n >> d;
+        BigPoly fd, gd;
+        st = tower_level(fd, gd, logn, d, f, g, &sz, arena);
+        if (st != Status::kOk) return st;
+        if (d == 1) {
+            // The lift and the one round of Reduce at the fixed scale 1, in
+            // single words (F', G' below 2^30, checked at depth 2).
+            BigPoly Fw, Gw;
+            Limb *end = compact_pair(Fp.d, Fp, Gp);
+            arena.release(arena.end_of(end));
+            BigPoly f1 = fd, g1 = gd;
+            std::memmove(end, fd.d, static_cast<size_t>(gd.d + m - fd.d) * sizeof(Limb));
+            g1.d = end + (gd.d - fd.d);
+            f1.d = end;
+            arena.release(arena.end_of(g1.d + m));
+            if (!lift_reduce_words(Fw, Gw, Fp, Gp, f1, g1, true, arena)) return Status::kOverflow;
+            // F, G (one word each) go where F' was.
+            Limb *lo = Fp.d;
+            std::memmove(lo, Fw.d, 2 * m * sizeof(Limb));
+            Fp = BigPoly{lo, m, 1, 30};
+            Gp = BigPoly{lo + m, m, 1, 30};
+            arena.release(arena.end_of(lo + 2 * m));
+            break;
+        }
+        const unsigned bu1 = product_bits(Fp.bits, gd.bits, m / 2), bu2 = product_bits(Gp.bits, fd.bits, m / 2);
+        const unsigned bu = bu1 > bu2 ? bu1 : bu2;
+        const size_t wU = limbs_for_bits(bu + log2_exact(m) + 4);  // room for Reduce's k*f terms
+        BigPoly Fu{arena.take<Limb>(m * wU), m, wU, bu};
+        BigPoly Gu{arena.take<Limb>(m * wU), m, wU, bu};
+        if (Fu.d == nullptr || Gu.d == nullptr) return Status::kLimit;
+        if (!lift(Fu, Fp, gd, arena) || !lift(Gu, Gp, fd, arena)) return Status::kLimit;
+        Limb *lo = Fp.d;
+        const size_t shift = static_cast<size_t>(fd.d - lo);
+        std::memmove(lo, fd.d, static_cast<size_t>(Gu.d + m * wU - fd.d) * sizeof(Limb));
+        gd.d -= shift;
+        Fu.d -= shift;
+        Gu.d -= shift;
+        fd.d = lo;
+        arena.release(arena.end_of(Gu.d + m * wU));
+        if (!reduce_fixed(Fu, Gu, fd, gd, sz.rounds[d], arena)) return Status::kOverflow;
+        // The reduced size: the table's with its slack, and one word below
+        // depth 2 (for the single-word level above).
+        unsigned target = sz.fg[d] + kFixedSlackBits;
+        if (d == 2 && target > 30) target = 30;
+        over |= ct::mask_lt32(target, poly_size(Fu, &Gu));
+        const size_t w = limbs_for_bits(target);
+        Fp = compact(lo, Fu, w);
+        Gp = compact(lo + m * w, Gu, w);
+        Fp.bits = Gp.bits = target;
+        arena.release(arena.end_of(lo + 2 * m * w));
+    }
+    // Declassified failure decision (key generation draws again): a reduced
+    // F, G beyond its fixed size.
+    if (declassify(over != 0)) return Status::kOverflow;
+    // The top level: the lifted round, then a round that must find k = 0.
+    Limb *end = compact_pair(Fp.d, Fp, Gp);
+    arena.release(arena.end_of(end));
+    return solve_top(Fp, Gp, f, g, logn, c, bound, out, 2, arena);
+}
+
 // solve_status() for either output type.
 Status solve_to(unsigned logn, const int8_t *f, const int8_t *g, int32_t c, int32_t bound, const Output &out,
                 uint8_t *scratch, size_t scratch_len) {
     if (logn < 1 || logn > kMaxLogn || c < 1 || bound < 0 || bound > 32767) return Status::kLimit;
     if (out.F8 != nullptr && bound > 127) return Status::kLimit;
     Arena arena(scratch, scratch_len);
+    if (const FixedSizes *sz = fixed_sizes(logn, c)) {
+        // The keys of Falcon and HAWK: fixed sizes, no second attempt.
+        Status st = solve_fixed(logn, f, g, static_cast<uint32_t>(c), bound, out, *sz, arena);
+        secure_zero(arena.base(), arena.peak());
+        return st;
+    }
     Status st = solve_inner(logn, f, g, static_cast<uint32_t>(c), bound, out, true, arena);
     if (st == Status::kLimit) {
         // A size limit of the single-word top level (never met by the

@@ -76,7 +76,7 @@ void store16(int16_t *dst, const uint32_t *src, size_t n) {
 }  // namespace
 
 Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const int8_t *g, unsigned logn, uint32_t c,
-                 int32_t bound, const Output &out, Arena &arena) {
+                 int32_t bound, const Output &out, unsigned fixed_rounds, Arena &arena) {
     const PrimeTables &P = mod31::PRIME1;
     const size_t n = size_t{1} << logn, h = n / 2, N = n / 2;
     // F' and G' are public-size words (|F'_i| < 2^30): residues, then their
@@ -90,6 +90,9 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
     int16_t *Gs = Fs + n;
     const size_t mark = arena.mark();
 
+    // A failure of a size limit: with fixed rounds (keys), key generation
+    // draws again.
+    const Status limit = fixed_rounds != 0 ? Status::kOverflow : Status::kLimit;
     bool lifted = true;
     constexpr unsigned kMaxRounds = 16;
     unsigned round = 0;
@@ -166,7 +169,7 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
             vanish |= static_cast<uint32_t>(!(Z[j].re > 0.0));
         }
         // Declassified failure decision: f and g vanish together at a root.
-        if (declassify(vanish != 0)) return Status::kLimit;
+        if (declassify(vanish != 0)) return limit;
         for (size_t j = 0; j < N; j++)
             Z[j] = Cplx{static_cast<double>(static_cast<int32_t>(X[j])), static_cast<double>(static_cast<int32_t>(X[j + N]))};
         fft_forward(Z, n);
@@ -190,11 +193,22 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
             X[i] = static_cast<uint32_t>(k);
             nz |= static_cast<uint32_t>(k);
         }
-        // Declassified: a multiplier beyond 30 bits is a failure (never for
-        // keys), and k = 0 ends the rounds (Algorithm 7).
-        if (declassify(big != 0)) return Status::kLimit;
-        const bool done = declassify(nz == 0);
-        if (done && !lifted) break;
+        // Declassified failure decision: a multiplier beyond 30 bits (never
+        // for keys).
+        if (declassify(big != 0)) return limit;
+        bool done = false;
+        if (fixed_rounds != 0) {
+            // The last of the fixed rounds must find F, G reduced (k = 0);
+            // declassified failure decision (key generation draws again).
+            if (round + 1 == fixed_rounds) {
+                if (declassify(nz != 0)) return Status::kOverflow;
+                break;
+            }
+        } else {
+            // Declassified: k = 0 ends the rounds (Algorithm 7).
+            done = declassify(nz == 0);
+            if (done && !lifted) break;
+        }
         arena.release(arena.end_of(X + n));
         // (F, G) -= k (f, g) modulo p; X holds k.
         for (size_t i = 0; i < n; i++) X[i] = mod31::from_signed(static_cast<int32_t>(X[i]), P.p);
@@ -216,8 +230,8 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
             intt_signed(U, logn, P);
             intt_signed(V, logn, P);
             mag = or_mag(U, n) | or_mag(V, n);
-            // Declassified: the size of the new F, G (they must fit 16 bits).
-            if (declassify(mag >> 15) != 0) return Status::kLimit;
+            // Declassified failure decision: the new F, G must fit 16 bits.
+            if (declassify(mag >> 15) != 0) return limit;
             store16(Fs, U, n);
             store16(Gs, V, n);
             lifted = false;
@@ -229,8 +243,8 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
                 for (size_t k = 0; k < n; k++) U[k] = mod31::sub(U[k], mod31::mmul(X[k], V[k], P), P.p);
                 intt_signed(U, logn, P);
                 const uint32_t mg = or_mag(U, n);
-                // Declassified: the size of the new F or G (they must fit 16 bits).
-                if (declassify(mg >> 15) != 0) return Status::kLimit;
+                // Declassified failure decision: the new F or G must fit 16 bits.
+                if (declassify(mg >> 15) != 0) return limit;
                 store16(T16, U, n);
             }
         }
@@ -259,7 +273,7 @@ Status solve_top(const BigPoly &Fp, const BigPoly &Gp, const int8_t *f, const in
         arena.release(mark);
     }
     // Declassified failure decision: the candidate does not solve the equation.
-    if (declassify(bad != 0)) return Status::kLimit;
+    if (declassify(bad != 0)) return limit;
     uint32_t over = 0;
     const uint32_t lim = static_cast<uint32_t>(bound);
     for (size_t i = 0; i < n; i++) {

@@ -68,8 +68,11 @@ struct DrbgRng {
 // exact solver solves (HAWK document's key generation notes), so it draws
 // again. Wherever both accept the same seed, the keys are identical.
 const std::set<long> kKatEarlierSeed512 = {0, 2, 11, 15, 21, 38, 40, 52, 58, 84, 94, 98};
+// (Entries 39 and 59 left this list when the solver took fixed per-level
+// sizes: their earlier seeds exceed them, and the redraw lands on the
+// reference's seed.)
 const std::set<long> kKatEarlierSeed1024 = {3,  9,  11, 12, 13, 16, 20, 21, 23, 24, 25, 27, 28, 29, 31, 32, 36,
-                                            39, 45, 53, 55, 58, 59, 64, 66, 67, 68, 69, 71, 79, 92, 96, 98};
+                                            45, 53, 55, 58, 64, 66, 67, 68, 69, 71, 79, 92, 96, 98};
 
 TEST_P(HawkKeygen, KatKeysFromTheGeneratorStream) {
     const unsigned logn = GetParam();

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <tuple>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include "components/ntru/internal.h"
 #include "components/ntru/ntru.h"
+#include "components/ntru/sizes.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ std::vector<int8_t> gauss(std::mt19937_64 &rng, size_t n, double sigma) {
 }
 
 double falcon_sigma(unsigned logn) { return 1.17 * std::sqrt(12289.0 / (2.0 * (1 << logn))); }
+// HAWK's f, g: centred binomial of variance 2 (n = 512) or 4 (n = 1024).
+double hawk_sigma(unsigned logn) { return logn == 9 ? std::sqrt(2.0) : 2.0; }
 
 TEST(NtruSolve, RandomInputsAllDegrees) {
     std::mt19937_64 rng(1234);
@@ -81,8 +85,11 @@ TEST(NtruSolve, RandomInputsAllDegrees) {
         for (int32_t c : {1, 12289}) {
             int solved = 0;
             for (int t = 0; t < trials; t++) {
-                auto f = gauss(rng, size_t{1} << logn, falcon_sigma(logn));
-                auto g = gauss(rng, size_t{1} << logn, falcon_sigma(logn));
+                // Degrees 512 and 1024 with c = 1 take HAWK's fixed sizes:
+                // inputs of HAWK's size there.
+                const double sigma = c == 1 && logn >= 9 ? hawk_sigma(logn) : falcon_sigma(logn);
+                auto f = gauss(rng, size_t{1} << logn, sigma);
+                auto g = gauss(rng, size_t{1} << logn, sigma);
                 Solved s = run(logn, f, g, c);
                 if (!s.ok) continue;
                 solved++;
@@ -129,10 +136,12 @@ TEST(NtruSolve, ReportsFailure) {
             EXPECT_FALSE(s.ok) << c.what << " logn " << logn;
             std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
             std::vector<int16_t> F(n), G(n);
-            EXPECT_EQ(kv::ntru::solve_status(logn, c.f.data(), c.g.data(), c.c, 32767, F.data(), G.data(),
-                                             scratch.data(), scratch.size()),
-                      kv::ntru::Status::kNoSolution)
-                << c.what;
+            const auto st = kv::ntru::solve_status(logn, c.f.data(), c.g.data(), c.c, 32767, F.data(), G.data(),
+                                                   scratch.data(), scratch.size());
+            // With the fixed sizes of a key family, inputs beyond them are
+            // refused before the GCD decides.
+            if (kv::ntru::fixed_sizes(logn, c.c) != nullptr && st == kv::ntru::Status::kOverflow) continue;
+            EXPECT_EQ(st, kv::ntru::Status::kNoSolution) << c.what;
             EXPECT_TRUE(std::equal(s.F.begin(), s.F.end(), untouched.begin())) << c.what;
             EXPECT_TRUE(std::equal(s.G.begin(), s.G.end(), untouched.begin())) << c.what;
         }
@@ -302,36 +311,109 @@ TEST(NtruSolve, ExtremeAndStructuredInputs) {
 // (test_falcon_ct, test_hawk_ct): they run whole key generations of all four
 // sets, and so the solver at every degree, on secret seeds under valgrind.
 
-// Falcon-1024-like and HAWK-512-like keys: every key solves except pairs
-// whose degree-1 norms share a factor (no solution); in particular an
-// ill-conditioned f f* + g g* at a low degree, which makes Reduce take many
-// more rounds, must not end in an internal limit.
-TEST(NtruSolve, RealisticKeysSolveUnlessNoSolution) {
+// HAWK's f, g: centred binomial of 8 (n = 512) or 16 (n = 1024) bits.
+std::vector<int8_t> binomial(std::mt19937_64 &rng, size_t n, unsigned bits) {
+    std::vector<int8_t> v(n);
+    for (auto &x : v) {
+        int s = 0;
+        for (unsigned k = 0; k < bits; k++) s += static_cast<int>(rng() & 1);
+        x = static_cast<int8_t>(s - static_cast<int>(bits / 2));
+    }
+    return v;
+}
+
+// Keys of the four families (f, g drawn like key generation draws them,
+// before its other checks): every key solves, or has no solution (the
+// degree-1 norms share a factor), or exceeds the fixed sizes of
+// components/ntru/sizes.h, which makes key generation draw again; never an
+// internal limit. Ill-conditioned f f* + g g* at a low degree (Reduce then
+// needs many more rounds) are among them. The rate of redraws is printed
+// and must stay rare.
+TEST(NtruSolve, KeyFamiliesSolveOrRedrawRarely) {
+    struct Family {
+        const char *name;
+        unsigned logn;
+        int32_t c;
+        int keys;
+    } families[] = {
+        {"falcon512", 9, 12289, 300}, {"hawk512", 9, 1, 300}, {"falcon1024", 10, 12289, 150}, {"hawk1024", 10, 1, 150}};
     std::mt19937_64 rng(2024);
-    int keys = sanitized() ? 4 : 64;
-    for (unsigned logn : {9u, 10u}) {
-        size_t n = size_t{1} << logn;
-        std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
-        int solved = 0;
+    for (const Family &fam : families) {
+        const size_t n = size_t{1} << fam.logn;
+        ASSERT_NE(kv::ntru::fixed_sizes(fam.logn, fam.c), nullptr) << fam.name;
+        std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(fam.logn));
+        const int keys = sanitized() ? 4 : fam.keys;
+        int solved = 0, redraws = 0, no_solution = 0;
         for (int t = 0; t < keys;) {
-            auto f = gauss(rng, n, logn == 10 ? falcon_sigma(logn) : std::sqrt(2.0));
-            auto g = gauss(rng, n, logn == 10 ? falcon_sigma(logn) : std::sqrt(2.0));
+            auto f = fam.c == 1 ? binomial(rng, n, fam.logn == 9 ? 8 : 16) : gauss(rng, n, falcon_sigma(fam.logn));
+            auto g = fam.c == 1 ? binomial(rng, n, fam.logn == 9 ? 8 : 16) : gauss(rng, n, falcon_sigma(fam.logn));
             if (((std::accumulate(f.begin(), f.end(), 0) & std::accumulate(g.begin(), g.end(), 0)) & 1) == 0)
                 continue;  // both callers reject an even resultant first
             t++;
-            int32_t c = logn == 10 ? 12289 : 1;
-            std::vector<int16_t> F(n), G(n);
-            auto st = kv::ntru::solve_status(logn, f.data(), g.data(), c, 32767, F.data(), G.data(), scratch.data(),
-                                             scratch.size());
-            ASSERT_TRUE(st == kv::ntru::Status::kOk || st == kv::ntru::Status::kNoSolution) << "logn " << logn;
-            if (st != kv::ntru::Status::kOk) continue;
+            std::vector<int16_t> F(n, 0x5a5a), G(n, 0x5a5a);
+            auto st = kv::ntru::solve_status(fam.logn, f.data(), g.data(), fam.c, 32767, F.data(), G.data(),
+                                             scratch.data(), scratch.size());
+            if (st == kv::ntru::Status::kOverflow) {
+                redraws++;
+                EXPECT_EQ(F, std::vector<int16_t>(n, 0x5a5a)) << fam.name;
+                continue;
+            }
+            if (st == kv::ntru::Status::kNoSolution) {
+                no_solution++;
+                continue;
+            }
+            ASSERT_EQ(st, kv::ntru::Status::kOk) << fam.name;
             solved++;
-            expect_equation(f, g, F, G, c);
+            expect_equation(f, g, F, G, fam.c);
         }
-        EXPECT_GE(solved, keys * 9 / 10) << "logn " << logn;
+        std::printf("%-10s %d keys: %d solved, %d redraws (%.1f %%), %d without solution\n", fam.name, keys, solved,
+                    redraws, 100.0 * redraws / keys, no_solution);
+        RecordProperty(std::string(fam.name) + "_redraw_permille", 1000 * redraws / keys);
+        EXPECT_LE(redraws * 100, keys * 8) << fam.name;  // under 8 %
+        EXPECT_GE(solved, keys * 85 / 100) << fam.name;
     }
 }
 
+// Inputs beyond a family's fixed sizes take the redraw path: coefficients
+// of Falcon's size under HAWK's sizes (the norm tower overflows), and the
+// doubled f, g of a Falcon key (resultants 2^n times larger) under
+// Falcon's; solve() refuses them without writing F, G, while the measured
+// path (another c) solves the same Falcon-sized pair.
+TEST(NtruSolve, OverflowOfFixedSizesRefuses) {
+    std::mt19937_64 rng(77);
+    for (unsigned logn : {9u, 10u}) {
+        const size_t n = size_t{1} << logn;
+        auto f = gauss(rng, n, falcon_sigma(logn)), g = gauss(rng, n, falcon_sigma(logn));
+        f[0] = static_cast<int8_t>(f[0] + ((std::accumulate(f.begin(), f.end(), 0) & 1) == 0 ? 1 : 0));
+        g[0] = static_cast<int8_t>(g[0] + ((std::accumulate(g.begin(), g.end(), 0) & 1) == 0 ? 1 : 0));
+        std::vector<int8_t> f3(n), g3(n);
+        for (size_t i = 0; i < n; i++) {
+            f3[i] = static_cast<int8_t>(3 * f[i] > 127 ? 127 : 3 * f[i] < -127 ? -127 : 3 * f[i]);
+            g3[i] = static_cast<int8_t>(3 * g[i] > 127 ? 127 : 3 * g[i] < -127 ? -127 : 3 * g[i]);
+        }
+        struct Case {
+            const char *what;
+            const std::vector<int8_t> &f, &g;
+            int32_t c;
+        } cases[] = {{"Falcon-sized under HAWK's sizes", f, g, 1}, {"tripled Falcon key", f3, g3, 12289}};
+        for (const Case &cs : cases) {
+            std::vector<uint8_t> scratch(kv::ntru::scratch_bytes(logn));
+            std::vector<int16_t> F(n, 0x5a5a), G(n, 0x5a5a);
+            EXPECT_EQ(kv::ntru::solve_status(logn, cs.f.data(), cs.g.data(), cs.c, 32767, F.data(), G.data(),
+                                             scratch.data(), scratch.size()),
+                      kv::ntru::Status::kOverflow)
+                << cs.what << " logn " << logn;
+            EXPECT_EQ(F, std::vector<int16_t>(n, 0x5a5a)) << cs.what;
+            EXPECT_EQ(G, std::vector<int16_t>(n, 0x5a5a)) << cs.what;
+            Solved s = run(logn, cs.f, cs.g, cs.c);
+            EXPECT_FALSE(s.ok) << cs.what;
+        }
+        // The same Falcon-sized pair with c = 3 (no fixed sizes): measured
+        // sizes, solved given the any-input scratch.
+        Solved s = run(logn, f, g, 3, 32767, kv::ntru::scratch_bytes_any_input(logn));
+        if (s.ok) expect_equation(f, g, s.F, s.G, 3);
+    }
+}
 
 // The degree-1 extended GCD on small integers (exact check in 64 bits):
 // coprime pairs give x*u - y*v = 1, others are rejected; covers the
