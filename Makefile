@@ -11,13 +11,15 @@
 # Two more lanes that CI runs after those (as root; they install what they need):
 #   make test-py314    the stable-ABI wheel built here, in a real CPython 3.14
 #   make test-windows  64-bit Windows: mingw-w64 cross build, tests under wine
+# and, with the aarch64 cross toolchain installed:
+#   make test-aarch64-cpp  the C++ suite cross-built for Linux aarch64, run under qemu-user
 PYTHON ?= python3
 JOBS ?= 2
 # The interpreter is not instrumented: the sanitizer runtime is preloaded, with
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench bench-readme test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows wheel clean
+.PHONY: setup bench bench-readme test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows test-aarch64-cpp wheel clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -75,6 +77,16 @@ test-py314: wheel
 test-windows:
 	PYTHON=$(PYTHON) JOBS=$(JOBS) bash tools/lanes/windows.sh build-windows
 
+# The C++ suite cross-built for Linux aarch64 (Debian's g++-aarch64-linux-gnu,
+# libbearssl-dev:arm64, libgtest-dev:arm64) and run under qemu-user
+# (qemu-user-static); no AVX2 kernels there, so every test runs once.
+AARCH64_CPP_BUILD ?= build-aarch64
+test-aarch64-cpp:
+	cmake -S . -B $(AARCH64_CPP_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
+	  -DKV_TESTS=ON -DKV_MODULE=OFF
+	cmake --build $(AARCH64_CPP_BUILD) -j$(JOBS)
+	cd $(AARCH64_CPP_BUILD) && ctest -j$(JOBS) --output-on-failure --no-tests=error
+
 # libFuzzer targets (fuzz/), built with clang under AddressSanitizer + UBSan:
 # verification and signing of every family, and the key and signature
 # decoders. Seeds come from tests/vectors; the corpora grow in build-fuzz/.
@@ -98,4 +110,4 @@ test-fuzz:
 	$(MAKE) fuzz FUZZ_SECONDS=40
 
 clean:
-	rm -rf build build-test build-asan build-ct build-portable build-fuzz build-wheel build-windows
+	rm -rf build build-test build-asan build-ct build-portable build-fuzz build-wheel build-windows build-aarch64

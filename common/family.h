@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/sign_api.h"
+#include "common/stack_figures.h"
 
 namespace kv {
 
@@ -22,16 +23,11 @@ using VerifyCtxFn = int (*)(const uint8_t *sig, size_t siglen, const uint8_t *m,
 using OpenCtxFn = int (*)(uint8_t *m, size_t *mlen, const uint8_t *sm, size_t smlen, const uint8_t *ctx,
                           size_t ctxlen, const uint8_t *pk);
 
-// Stack bytes each operation may use below its caller (STACK in the table).
+// Stack bytes each operation may use below its caller (STACK in the table;
+// the allowances of common/stack_figures.h aside).
 struct StackFigures {
     size_t keypair, sign, verify;
 };
-
-// The unit of the table's stack figures.
-inline constexpr size_t KiB = 1024;
-
-// The largest figure of any operation: ML-DSA-87 signing's.
-inline constexpr size_t kStackAnyOperation = 121464;
 
 struct Family {
     const char *prefix;   // the Python functions <prefix>_keypair, _sign, _verify

@@ -10,6 +10,14 @@
 // contract (common/sign_api.h): wiped outputs and zero lengths on failure,
 // 0 / -1 results, and the attached forms built on the detached ones.
 //
+// It also wipes the stack after key generation and every signing form: the
+// unit runs in a frame below the entry point's, and once it has returned the
+// stack it may have used (its row's figure, STACK in common/families.def) is
+// cleared from there down (common/scrub_stack.h). Whatever a compiler saved
+// there of a secret (a register spilled around a call, a copy the units' own
+// wipes never see) is gone before the caller gets control back, whatever the
+// compiler and the processor. The units still wipe their own secrets.
+//
 // A unit U provides:
 //   static constexpr size_t PK, SK, SIG;  its own sizes (checked against the row)
 //   static int keypair(uint8_t *pk, uint8_t *sk);
@@ -29,8 +37,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/config.h"
+#include "common/scrub_stack.h"
 #include "common/secure_zero.h"
 #include "common/sign_api.h"
+#include "common/stack_figures.h"
 
 namespace kv {
 
@@ -41,11 +52,12 @@ enum class Forms { Detached, Attached, AttachedCtx };
 enum class Attach { SignatureFirst, MessageFirst };
 
 // The table's rows as the stamping layer checks them (every row, whatever the
-// build).
+// build), with the stack figures of the two operations that handle secrets.
 struct EntryRow {
     const char *entry_prefix;
     size_t pk_bytes, sk_bytes, sig_bytes;
     Forms forms;
+    size_t keypair_stack, sign_stack;
 };
 
 #define KV_FORMS_DETACHED ::kv::Forms::Detached
@@ -54,9 +66,12 @@ struct EntryRow {
 
 #define KV_FAMILY_EVERY_ROW 1
 inline constexpr EntryRow kEntryRows[] = {
-#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv) {#ep, pk, sk, sig, KV_FORMS_##forms},
+#define KV_ENTRY_STACK(kp, sg, vf) (kp), (sg)
+#define KV_FAMILY(p, P, ep, name, pk, sk, sig, forms, stack, dk, ds, dv) \
+    {#ep, pk, sk, sig, KV_FORMS_##forms, KV_ENTRY_##stack},
 #include "common/families.def"
 #undef KV_FAMILY
+#undef KV_ENTRY_STACK
 };
 #undef KV_FAMILY_EVERY_ROW
 
@@ -83,7 +98,9 @@ public:
     static constexpr Forms FORMS = R.forms;
 
     [[nodiscard]] static int keypair(uint8_t *pk, uint8_t *sk) {
-        if (U::keypair(pk, sk) == 0) return 0;
+        const int rc = unit_keypair(pk, sk);
+        wipe_stack_used<R.keypair_stack>();
+        if (rc == 0) return 0;
         secure_zero(pk, PK);
         secure_zero(sk, SK);
         return -1;
@@ -140,8 +157,29 @@ public:
     }
 
 private:
+    // Clears Figure bytes (and what the ABI may add to them) below this frame,
+    // where the unit's frames lay: the operation used no more (test_stack),
+    // so the area is in bounds and already committed (on Windows, where the
+    // compiler probes a large frame page by page, the probes meet no guard
+    // page). The unit runs in a frame of its own (unit_keypair, unit_sign,
+    // never inlined here), so its frames all lie below this one.
+    template <size_t Figure>
+    static void wipe_stack_used() {
+        constexpr size_t depth = Figure + kStackAbiAllowance;
+        scrub_stack<depth < kStackAnyOperation ? depth : kStackAnyOperation>();
+    }
+
+    [[nodiscard]] KV_NOINLINE static int unit_keypair(uint8_t *pk, uint8_t *sk) { return U::keypair(pk, sk); }
+
     [[nodiscard]] static int detached(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *ctx, size_t ctxlen,
                         const uint8_t *sk) {
+        const int rc = unit_sign(sig, m, mlen, ctx, ctxlen, sk);
+        wipe_stack_used<R.sign_stack>();
+        return rc;
+    }
+
+    [[nodiscard]] KV_NOINLINE static int unit_sign(uint8_t *sig, const uint8_t *m, size_t mlen, const uint8_t *ctx,
+                                                   size_t ctxlen, const uint8_t *sk) {
         if constexpr (R.forms == Forms::AttachedCtx)
             return U::sign(sig, m, mlen, ctx, ctxlen, sk);
         else

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/ct.h"
+#include "common/ctgrind.h"
 #include "common/secure_zero.h"
 #include "components/rsa/bearssl_scrub.h"
 
@@ -54,8 +55,9 @@ void swap_fields(uint8_t *a, uint8_t *b, size_t n) {
         return 0;
     }
     rng.can_abandon = true;
-    const uint32_t r = br_rsa_i31_keygen(&rng.vtable, key, sk, pub, pub_area, bits, e);
+    uint32_t r = br_rsa_i31_keygen(&rng.vtable, key, sk, pub, pub_area, bits, e);
     rng.can_abandon = false;
+    KV_PUBLIC(&r, sizeof r);  // whether a key came out: the caller is told either way
     return r;
 }
 
@@ -65,7 +67,9 @@ int order_factors(uint8_t *sk, size_t f) {
     uint8_t *p = sk, *q = sk + f, *dp = sk + 2 * f, *dq = sk + 3 * f, *iq = sk + 4 * f;
     // Declared public: which of the two primes came out first tells nothing
     // about the key, whose factors are stored sorted either way.
-    if (ct::barrier(mask_less(p, q, f)) == 0) return 0;
+    uint32_t swap = mask_less(p, q, f);
+    KV_PUBLIC(&swap, sizeof swap);
+    if (ct::barrier(swap) == 0) return 0;
     swap_fields(p, q, f);
     swap_fields(dp, dq, f);
     // New qInv = q^(p-2) mod p (Fermat; p is prime and now larger than q, so q

@@ -22,22 +22,15 @@ using kv::Family;
 using kv::kFamilies;
 
 constexpr size_t kAnyOperation = kv::kStackAnyOperation;
-constexpr size_t KB = 1024;
-
-// The figures are measured with the System V ABI. The Windows x64 ABI makes
-// frames larger (a 32-byte home area for every call, xmm6-xmm15 saved by the
-// callee), which adds about 1 KiB along a signing path of the same code; the
-// figures there get this allowance, the overall bound does not.
-#if defined(_WIN32)
-constexpr size_t kAbiAllowance = 2 * KB;
-#else
-constexpr size_t kAbiAllowance = 0;
-#endif
 
 // The use must stay within the promised figure, never above kAnyOperation.
-void check(const char *family, const char *op, size_t use, size_t promised) {
-    EXPECT_LE(use, kAnyOperation) << family << " " << op;
-    EXPECT_LE(use, promised + kAbiAllowance) << family << " " << op;
+// The figures are measured with the System V ABI; on Windows they get the
+// ABI's allowance, the overall bound does not. Key generation and signing
+// end with the wipe of their figure, which reaches kStackWipeAllowance
+// further (common/stack_figures.h); verification wipes nothing.
+void check(const char *family, const char *op, size_t use, size_t promised, size_t wipe) {
+    EXPECT_LE(use, kAnyOperation + wipe) << family << " " << op;
+    EXPECT_LE(use, promised + kv::kStackAbiAllowance + wipe) << family << " " << op;
 }
 
 TEST(Stack, EveryOperationWithinItsFigure) {
@@ -67,9 +60,9 @@ TEST(Stack, EveryOperationWithinItsFigure) {
         EXPECT_EQ(rc[1], 0) << f.prefix;
         EXPECT_EQ(rc[2], 0) << f.prefix;
         std::printf("%-14s stack bytes: keypair %6zu, sign %6zu, verify %6zu\n", f.prefix, kp, sg, vf);
-        check(f.prefix, "key pair", kp, f.stack.keypair);
-        check(f.prefix, "signing", sg, f.stack.sign);
-        check(f.prefix, "verification", vf, f.stack.verify);
+        check(f.prefix, "key pair", kp, f.stack.keypair, kv::kStackWipeAllowance);
+        check(f.prefix, "signing", sg, f.stack.sign, kv::kStackWipeAllowance);
+        check(f.prefix, "verification", vf, f.stack.verify, 0);
     }
 }
 

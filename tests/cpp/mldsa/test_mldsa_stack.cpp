@@ -1,11 +1,14 @@
 // Stack use of the ML-DSA operations, measured on a painted stack
 // (tests/cpp/common/painted_stack.h). The limits are the figures the module
-// promises its callers.
+// promises its callers, with the allowances of common/stack_figures.h: the
+// ABI's, and for key generation and signing the wipe of the figure that
+// follows them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "common/stack_figures.h"
 #include "tests/cpp/common/painted_stack.h"
 #include "tests/cpp/mldsa/api_sets.h"
 
@@ -32,8 +35,9 @@ TEST(MldsaStack, WithinTheFiguresPromised) {
         size_t vf = stack_use([&] { rc[2] = a.verify(sig.data(), siglen, msg, 3, pk.data()); });
         EXPECT_EQ(rc[0] | rc[1] | rc[2], 0);
         std::printf("%s stack bytes: keypair %zu, sign %zu, verify %zu\n", a.name, kp, sg, vf);
-        EXPECT_LE(kp, limits[i].keypair) << a.name;
-        EXPECT_LE(sg, limits[i].sign) << a.name;
+        const size_t wiped = kv::kStackAbiAllowance + kv::kStackWipeAllowance;
+        EXPECT_LE(kp, limits[i].keypair + wiped) << a.name;
+        EXPECT_LE(sg, limits[i].sign + wiped) << a.name;
         EXPECT_LE(vf, limits[i].verify) << a.name;
     }
 }
