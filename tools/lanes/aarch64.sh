@@ -16,7 +16,7 @@
 # interpreter, so that tests which start `sys.executable` work too. The tree is
 # cached under $KV_CACHE/aarch64 (default /var/cache/kelvarin/aarch64) and
 # rebuilt when absent; pytest and cryptography come from PyPI into each fresh
-# venv (pip's cache lives in the tree). The tree runs in a private mount
+# venv (pip's cache lives in the tree), which is removed after the run. The tree runs in a private mount
 # namespace (/proc, /dev/pts and the sources are mounted there only).
 #
 # Usage: tools/lanes/aarch64.sh python WHEEL [smoke|full]
@@ -36,9 +36,11 @@ step() { echo "== aarch64 lane: $* ($(date -u +%T))"; }
 
 [ "$(id -u)" -eq 0 ] || { echo "aarch64 lane: needs root (debootstrap, chroot)" >&2; exit 1; }
 
+# Each run's venv is its own (/opt/kv-PID), so two runs may share the tree.
+VENV=/opt/kv-$$
 in_tree() {  # in_tree CMD...: run inside the arm64 tree with /proc, /dev/pts and the sources mounted
   unshare --mount --propagation private -- bash -euo pipefail -c '
-    root=$1; src=$2; shift 2
+    root=$1; src=$2; venv=$3; shift 3
     mkdir -p "$root/proc" "$root/src" "$root/dev/pts"
     mount -t proc proc "$root/proc"
     mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
@@ -52,8 +54,8 @@ in_tree() {  # in_tree CMD...: run inside the arm64 tree with /proc, /dev/pts an
     # The environment is set before chroot: the tree holds no x86-64 env or
     # shell, and its own run only under qemu. Inside, the working folder is /.
     chroot=$(command -v chroot)
-    exec env -i PATH=/opt/kv/bin:/usr/bin:/bin HOME=/root LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
-      KV_EMULATED=qemu-user "$chroot" "$root" "$@"' lane "$ROOT" "$SRC" "$@"
+    exec env -i PATH=$venv/bin:/usr/bin:/bin HOME=/root LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
+      KV_EMULATED=qemu-user "$chroot" "$root" "$@"' lane "$ROOT" "$SRC" "$VENV" "$@"
 }
 
 make_tree() {
@@ -94,6 +96,10 @@ C
   # What the skipped second stage and the packages' scripts would have set up.
   cp /etc/ssl/certs/ca-certificates.crt "$ROOT/etc/ssl/certs/ca-certificates.crt"
   cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
+  local f
+  for f in passwd group; do
+    [ -s "$ROOT/etc/$f" ] || cp "$ROOT/usr/share/base-passwd/$f.master" "$ROOT/etc/$f"
+  done
   mkdir -p "$ROOT/tmp" && chmod 1777 "$ROOT/tmp"
   # The packages' scripts would have compiled the standard library.
   in_tree python3 -m compileall -q -j0 /usr/lib/python3.11 >/dev/null || true
@@ -107,12 +113,17 @@ python_lane() {  # python_lane WHEEL MODE
   [ -f "$ROOT/.kv-ready" ] || make_tree
   kv_apt_install qemu-user-static
   cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
-  rm -rf "$ROOT/opt/kv" "$ROOT/tmp/wheel" && mkdir -p "$ROOT/tmp/wheel"
-  cp "$wheel" "$ROOT/tmp/wheel/"
+  local drop=$ROOT/tmp/wheel-$$
+  trap "rm -rf '$ROOT$VENV' '$drop'" EXIT
+  rm -rf "$ROOT$VENV" "$drop" && mkdir -p "$drop"
+  cp "$wheel" "$drop/"
   step "a fresh venv of the tree's CPython: pip install $(basename "$wheel") pytest cryptography"
-  in_tree python3 -m venv /opt/kv
-  in_tree python -m pip install -q --disable-pip-version-check --only-binary cryptography \
-    "/tmp/wheel/$(basename "$wheel")" "pytest>=8" "cryptography>=45"
+  # The venv gets no pip of its own (ensurepip is slow under emulation): the
+  # tree's pip, run by the tree's interpreter, installs into its site-packages.
+  in_tree python3 -m venv --without-pip "$VENV"
+  in_tree /usr/bin/python3 -m pip install -q --disable-pip-version-check --break-system-packages \
+    --target "$VENV/lib/python3.11/site-packages" \
+    --only-binary cryptography "${drop#"$ROOT"}/$(basename "$wheel")" "pytest>=8" "cryptography>=45"
   in_tree python -c 'import kelvarin, platform; print("aarch64 lane:", platform.machine(), kelvarin.__file__)'
   [ "$mode" = smoke ] && sel=(-m smoke)
   step "Python suite ($mode) under qemu-user"
@@ -127,7 +138,7 @@ cpp_lane() {  # cpp_lane BUILD_DIR
   kv_apt_install g++-aarch64-linux-gnu qemu-user-static libbearssl-dev:arm64 libgtest-dev:arm64 cmake ninja-build
   step "C++ tests, cross-built in $build"
   cmake -S "$SRC" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchains/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=ON -DKV_MODULE=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=ON -DKV_MODULE=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Python=ON >/dev/null
   cmake --build "$build" -j"$JOBS"
   step "C++ tests under qemu-aarch64-static (ctest)"
   (cd "$build" && ctest -j"$JOBS" --output-on-failure --no-tests=error)
