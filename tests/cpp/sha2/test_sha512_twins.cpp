@@ -63,7 +63,8 @@ void for_each_input(size_t nblocks, F &&f) {
     }
 }
 
-void expect_twin(Compress kernel, const char *name) {
+// Unused where no vector kernels are built (the portable path alone).
+[[maybe_unused]] void expect_twin(Compress kernel, const char *name) {
     for (size_t nblocks : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17}) {
         for_each_input(nblocks, [&](const Input &in) {
             // At an odd address, with a guard byte after the input.
