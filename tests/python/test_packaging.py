@@ -1,7 +1,6 @@
 """What the distributions carry: licence files and their metadata, in the wheel and in the sdist."""
 
 import re
-import shutil
 import subprocess
 import sys
 import tarfile
@@ -70,7 +69,8 @@ def test_sdist_holds_the_sources_and_nothing_generated(tmp_path):
     sources = {s for s in sources if not GENERATED_PATH.search(s)}
     for rel in sources:
         (tree / rel).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(ROOT / rel, tree / rel)
+        # Read and written: shutil's copies call CopyFile2 on Windows, which wine lacks.
+        (tree / rel).write_bytes((ROOT / rel).read_bytes())
     for rel in PLANTED:
         assert GENERATED_PATH.search(rel), rel
         (tree / rel).parent.mkdir(parents=True, exist_ok=True)
