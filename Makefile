@@ -8,18 +8,24 @@
 #                valgrind checks run on both kernel paths (AVX2 and portable),
 #                the Python suite once more against a build with only the
 #                portable kernels (-DKV_PORTABLE=ON); and a short fuzzing pass
-# Two more lanes that CI runs after those (as root; they install what they need):
+# More lanes that CI runs after those (as root; they install what they need):
 #   make test-py314    the stable-ABI wheel built here, in a real CPython 3.14
 #   make test-windows  64-bit Windows: mingw-w64 cross build, tests under wine
-# and, with the aarch64 cross toolchain installed:
-#   make test-aarch64-cpp  the C++ suite cross-built for Linux aarch64, run under qemu-user
+#   make dist          the sdist and the wheels (Linux x86-64 and aarch64
+#                      manylinux, win_amd64) into dist/
+#   make test-wheels   each Linux wheel of dist/ installed into a clean
+#                      interpreter of its architecture, the smoke suite there;
+#                      and the stack-residue test cross-built for aarch64
+# And one that CI does not run:
+#   make test-aarch64  Linux aarch64 under qemu-user: the whole Python suite on
+#                      the aarch64 wheel, and the C++ suite cross-built
 PYTHON ?= python3
 JOBS ?= 2
 # The interpreter is not instrumented: the sanitizer runtime is preloaded, with
 # libstdc++ so that C++ exceptions thrown by other extensions are intercepted.
 ASAN_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)
 
-.PHONY: setup bench bench-readme test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows test-aarch64-cpp wheel clean
+.PHONY: setup bench bench-readme test test-cpp test-python test-portable test-sanitize test-ct fuzz fuzz-build test-fuzz test-py314 test-windows wheel dist test-wheels test-aarch64 test-aarch64-cpp test-aarch64-residue clean
 
 setup:
 	PYTHON=$(PYTHON) bash tools/setup.sh
@@ -77,15 +83,37 @@ test-py314: wheel
 test-windows:
 	PYTHON=$(PYTHON) JOBS=$(JOBS) bash tools/lanes/windows.sh build-windows
 
-# The C++ suite cross-built for Linux aarch64 (Debian's g++-aarch64-linux-gnu,
-# libbearssl-dev:arm64, libgtest-dev:arm64) and run under qemu-user
-# (qemu-user-static); no AVX2 kernels there, so every test runs once.
-AARCH64_CPP_BUILD ?= build-aarch64
+# The distributions (tools/lanes/dist.sh): the sdist, and from it the Linux
+# x86-64 and aarch64 (cross-built, portable kernels) wheels, tagged by
+# auditwheel with the lowest manylinux policy they meet, nothing grafted; the
+# win_amd64 wheel of the Windows lane (which runs when that wheel is stale).
+dist:
+	PYTHON=$(PYTHON) bash tools/lanes/dist.sh dist
+
+# Each Linux wheel of dist/ installed with pip into a clean interpreter of its
+# architecture, from outside the source tree: a fresh venv here, and one of
+# Debian 12's arm64 CPython under qemu-user; there `pytest -m smoke` (the
+# surface, every family's round trip and known answers) must pass.
+test-wheels:
+	PYTHON=$(PYTHON) bash tools/lanes/wheels.sh dist
+	$(MAKE) test-aarch64-residue
+
+# Linux aarch64 under qemu-user (tools/lanes/aarch64.sh): a fresh aarch64
+# wheel and the whole Python suite on it, then the C++ suite cross-built with
+# cmake/toolchains/aarch64-linux-gnu.cmake and run by ctest through qemu.
+test-aarch64:
+	PYTHON=$(PYTHON) bash tools/lanes/dist.sh build-aarch64/dist aarch64
+	bash tools/lanes/aarch64.sh python build-aarch64/dist/kelvarin-*-manylinux_*_aarch64.whl full
+	$(MAKE) test-aarch64-cpp
+
+# The C++ suite alone, cross-built for Linux aarch64 and run under qemu-user; no
+# AVX2 kernels there, so every test runs once. test-aarch64-residue: only the
+# stack-residue test (what CI runs of it, see test-wheels).
+AARCH64_CPP_BUILD ?= build-aarch64/cpp
 test-aarch64-cpp:
-	cmake -S . -B $(AARCH64_CPP_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
-	  -DKV_TESTS=ON -DKV_MODULE=OFF
-	cmake --build $(AARCH64_CPP_BUILD) -j$(JOBS)
-	cd $(AARCH64_CPP_BUILD) && ctest -j$(JOBS) --output-on-failure --no-tests=error
+	JOBS=$(JOBS) bash tools/lanes/aarch64.sh cpp $(AARCH64_CPP_BUILD)
+test-aarch64-residue:
+	JOBS=$(JOBS) bash tools/lanes/aarch64.sh cpp $(AARCH64_CPP_BUILD) test_stack_residue
 
 # libFuzzer targets (fuzz/), built with clang under AddressSanitizer + UBSan:
 # verification and signing of every family, and the key and signature
@@ -110,4 +138,4 @@ test-fuzz:
 	$(MAKE) fuzz FUZZ_SECONDS=40
 
 clean:
-	rm -rf build build-test build-asan build-ct build-portable build-fuzz build-wheel build-windows build-aarch64
+	rm -rf build build-test build-asan build-ct build-portable build-fuzz build-wheel build-windows build-aarch64 dist

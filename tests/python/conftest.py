@@ -23,6 +23,10 @@ def _sizes(prefix: str) -> tuple[str, int | None, int | None, int | None]:
 FAMILY_TABLE = [_sizes(p) for p in FAMILIES]
 
 SANITIZED = os.environ.get("KV_SANITIZED") == "1"
+# Set by the aarch64 lane (tools/lanes/aarch64.sh): the suite runs in an arm64 Debian tree under qemu-user,
+# which has no binutils and does not apply RLIMIT_AS to the emulated process. The few tests that need either
+# skip there, saying so; anywhere else they run.
+EMULATED = os.environ.get("KV_EMULATED")
 
 # The cross-checks against the cryptography package. Its Windows wheels do not load under wine
 # ("DLL load failed"): there those checks skip (they run on Linux). Anywhere else a cryptography that

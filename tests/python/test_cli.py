@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from conftest import SANITIZED
+from conftest import EMULATED, SANITIZED
 
 posix_only = pytest.mark.skipif(os.name != "posix", reason="POSIX file modes, umask, symbolic links, terminals")
 
@@ -159,6 +159,7 @@ def test_dash_streams(tmp_path):
 
 @pytest.mark.skipif(SANITIZED or not sys.platform.startswith("linux"),
                     reason="limits the address space (Linux; the sanitizers need a large one)")
+@pytest.mark.skipif(EMULATED is not None, reason=f"{EMULATED} does not apply RLIMIT_AS to the emulated process")
 def test_input_larger_than_memory_is_a_one_line_error(tmp_path):
     import resource
 

@@ -56,6 +56,7 @@ def verdict(sig: bytes, msg: bytes, pk: bytes) -> str:
 RFC8032 = load("rfc8032_ed25519.json")["vectors"]
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize("v", RFC8032, ids=[v["name"] for v in RFC8032])
 def test_rfc8032(v):
     assert set(v) == {"name", "seed", "publicKey", "secretKey_module_format", "message", "messageLen",

@@ -96,6 +96,7 @@ def test_cross_set_cases():
             assert verify(sig, msg, pk) is False, c["reason"]
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize("n", SETS)
 def test_known_answer_signatures_verify(n):
     kat = load(f"falcon{n}-kat100-padded.json")

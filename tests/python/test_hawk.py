@@ -154,6 +154,7 @@ def test_deterministic_reference_signatures_verify(logn):
         assert verify(sig, msg, pk) is True, c["tcId"]
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize("logn", SETS)
 def test_kat_signed_messages(logn):
     prefix, pk_len, sk_len, sig_len, _ = SETS[logn]

@@ -76,6 +76,7 @@ def test_wycheproof_verify_file(bits):
     assert n == doc["numberOfTests"]
 
 
+@pytest.mark.smoke
 def test_known_answers_verify_through_the_module():
     """Signatures of another FIPS 204 implementation (hedged and deterministic, empty context) verify; a changed
     message does not."""

@@ -6,7 +6,7 @@ import sys
 import pytest
 
 import kelvarin
-from conftest import FAMILIES, FAMILY_TABLE
+from conftest import EMULATED, FAMILIES, FAMILY_TABLE
 
 OPS = ("keypair", "sign", "verify")
 CONSTANTS = ("PUBLICKEYBYTES", "SECRETKEYBYTES", "BYTES")
@@ -16,6 +16,7 @@ def fn(prefix, op):
     return getattr(kelvarin, f"{prefix}_{op}")
 
 
+@pytest.mark.smoke
 def test_whole_surface_in_registration_order():
     names = [n for n in vars(kelvarin) if not n.startswith("__")]
     functions = [n for n in names if callable(getattr(kelvarin, n))]
@@ -26,6 +27,7 @@ def test_whole_surface_in_registration_order():
     assert kelvarin.__doc__ == "python function wrapper c lang pqc and not-pqc sign algo"
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize("row", FAMILY_TABLE, ids=FAMILIES)
 def test_keypair_sign_verify_roundtrip(row, keys):
     prefix, pk_len, sk_len, sig_len = row[:4]
@@ -118,6 +120,8 @@ def test_cross_family_keys_are_refused_by_length(keys):
 
 @pytest.mark.skipif(sys.platform == "win32", reason="nm -D reads ELF symbol tables; the .pyd's PE export table "
                     "is checked by test_platform.py::test_pyd_exports_only_the_init_function_and_needs_only_system_dlls")
+@pytest.mark.skipif(EMULATED is not None, reason=f"no nm in the arm64 tree ({EMULATED}); the export list is the "
+                    "same version script on every Linux build")
 def test_only_the_init_function_is_exported():
     out = subprocess.run(["nm", "-D", "--defined-only", kelvarin.__file__], capture_output=True, text=True,
                          check=True).stdout
@@ -125,6 +129,7 @@ def test_only_the_init_function_is_exported():
     assert symbols == ["PyInit_kelvarin"]
 
 
+@pytest.mark.smoke
 def test_type_stubs_describe_the_module():
     import ast
     from pathlib import Path

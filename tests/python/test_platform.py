@@ -58,6 +58,7 @@ def pe_tables(image: bytes) -> tuple[list[str], dict[str, list[str]]]:
     return exports, imports
 
 
+@pytest.mark.smoke
 def test_built_against_the_stable_abi():
     path = Path(kelvarin.__file__)
     if not WINDOWS:

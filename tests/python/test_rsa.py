@@ -357,6 +357,7 @@ OPENSSL_FLAGS = {"Valid", "WrongLength", "SignatureOutOfRange", "WrongSaltLength
                  "WrongMgfHash", "ModifiedMessage", "ModifiedSignature", "EdgeCase"}
 
 
+@pytest.mark.smoke
 def test_openssl_generated_vectors():
     data = load("rsa_pss_openssl_generated.json")
     count = 0

@@ -9,6 +9,7 @@ with the given stack. The operations' own stack use is measured in C++
 interpreter frames included.
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -113,6 +114,15 @@ def _under_wine() -> bool:
 WINE = _under_wine()
 
 
+def _thread_stack_min() -> int:
+    """The C library's smallest thread stack, in whole pages (0 where not told)."""
+    try:
+        least = os.sysconf("SC_THREAD_STACK_MIN")
+    except (AttributeError, ValueError, OSError):
+        return 0
+    return -(-max(least, 0) // PAGE) * PAGE
+
+
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer enlarges stack frames; the figures hold for the normal build")
 @pytest.mark.skipif(WINE, reason="wine does not honour a small stack reservation (a thread asked for "
                     "64 KiB ran ML-DSA-87 signing): no small stack can be made there")
@@ -120,8 +130,12 @@ WINE = _under_wine()
 def test_too_small_a_stack_raises_memory_error(prefix, op):
     # 64 KiB (above every interpreter's minimum thread stack: 3.14 asks for 52 KiB)
     # is below the need of each of these operations: refused, with the
-    # family and the bytes needed in the message.
-    rc, last, output = run_in_thread(prefix, [op], 64 * 1024)
+    # family and the bytes needed in the message. Where the C library's own
+    # minimum is larger (128 KiB on aarch64), that minimum is the smallest stack.
+    smallest = max(64 * 1024, _thread_stack_min())
+    rc, last, output = run_in_thread(prefix, [op], smallest)
+    if smallest > 64 * 1024 and (rc, last) == (0, "ok"):
+        pytest.skip(f"{prefix} {op} fits in this platform's smallest thread stack ({smallest} bytes)")
     found = NEED.search(output)
     assert (rc, last) == (0, "refused") and found, output
     assert found.group(1, 2) == (op, prefix)
@@ -130,7 +144,7 @@ def test_too_small_a_stack_raises_memory_error(prefix, op):
     # Across the boundary, in 16 KiB steps: each size either refuses or works, the
     # process never dies, and a stack a little above the need always works.
     seen = []
-    for stack in range(need // PAGE * PAGE - 4 * PAGE, need + 24 * PAGE, 4 * PAGE):
+    for stack in range(max(need // PAGE * PAGE - 4 * PAGE, smallest), need + 24 * PAGE, 4 * PAGE):
         rc, last, output = run_in_thread(prefix, [op], stack)
         assert rc == 0 and last in ("ok", "refused"), f"{stack}: exit {rc}, output {output!r}"
         assert last == "refused" or NEED.search(output) is None

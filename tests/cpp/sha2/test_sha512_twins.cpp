@@ -63,7 +63,7 @@ void for_each_input(size_t nblocks, F &&f) {
     }
 }
 
-// Unused where no x86-64 kernel is built (aarch64).
+// Unused where no vector kernels are built (the portable path alone).
 [[maybe_unused]] void expect_twin(Compress kernel, const char *name) {
     for (size_t nblocks : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17}) {
         for_each_input(nblocks, [&](const Input &in) {
