@@ -369,8 +369,12 @@ TEST(NtruSolve, KeyFamiliesSolveOrRedrawRarely) {
         std::printf("%-10s %d keys: %d solved, %d redraws (%.1f %%), %d without solution\n", fam.name, keys, solved,
                     redraws, 100.0 * redraws / keys, no_solution);
         RecordProperty(std::string(fam.name) + "_redraw_permille", 1000 * redraws / keys);
-        EXPECT_LE(redraws * 100, keys * 8) << fam.name;  // under 8 %
-        EXPECT_GE(solved, keys * 85 / 100) << fam.name;
+        // Rates mean something over the full sample only; the sanitizer build's
+        // four keys per family check the paths, not the rates.
+        if (keys == fam.keys) {
+            EXPECT_LE(redraws * 100, keys * 8) << fam.name;  // under 8 %
+            EXPECT_GE(solved, keys * 85 / 100) << fam.name;
+        }
     }
 }
 
