@@ -228,23 +228,13 @@ step "Python suite under wine"
 winpy() { "$WINE" "$PYWIN/python.exe" "$@" </dev/null 2>&1 | cat; }
 winpy -c 'import sys, kelvarin; print(sys.version); print(kelvarin.__file__)'
 # A Windows CPython that dies under wine (an unimplemented system call) can
-# leave wine's exit status 0: the run counts only if pytest wrote its report
-# and the report holds no failure and no error.
-REPORT=$BUILD/pytest-windows.xml
-rm -f "$REPORT"
-winpy -m pytest -p no:cacheprovider --junitxml="Z:${REPORT//\//\\}" tests/python
-"$PY" - "$REPORT" <<'PY'
-import sys
-import xml.etree.ElementTree as ET
-from pathlib import Path
-
-report = Path(sys.argv[1])
-if not report.is_file():
-    sys.exit(f"the Windows Python suite ended without its report ({report}): the interpreter died")
-suites = ET.parse(report).getroot()
-suites = [suites] if suites.tag == "testsuite" else list(suites)
-bad = sum(int(s.get("failures", 0)) + int(s.get("errors", 0)) for s in suites)
-ran = sum(int(s.get("tests", 0)) for s in suites)
-if bad or ran == 0:
-    sys.exit(f"the Windows Python suite: {ran} tests, {bad} failed or in error")
-PY
+# leave wine's exit status 0: pytest's exit status is written to a file by the
+# interpreter itself, and the run counts only if that file says 0.
+STATUS=$BUILD/pytest-windows.status
+rm -f "$STATUS"
+winpy -c 'import sys, pytest
+rc = int(pytest.main(["-p", "no:cacheprovider", "tests/python"]))
+open(sys.argv[1], "w").write(str(rc))
+sys.exit(rc)' "Z:${STATUS//\//\\}"
+rc=$(cat "$STATUS" 2>/dev/null || echo "none: the interpreter died")
+[ "$rc" = 0 ] || { echo "the Windows Python suite did not pass (pytest exit status: $rc)" >&2; exit 1; }
